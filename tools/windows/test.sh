@@ -1,19 +1,25 @@
 #!/bin/sh
 # Runs the Windows build's tests (build/windows) under wine, with a wine folder of its
-# own under build/. One wine server stays up for the whole run (without it every test
-# program starts its own, and a serial run takes minutes longer); a first wine call sets
-# the folder up before any test is timed. The tests of the real program, which share the
-# program's single-instance event and the display, run one at a time after the others.
+# own under build/, all inside one virtual X server: wine's desktop process needs a
+# display, and without one wine programs that touch windows can hang as they end. One wine
+# server stays up for the whole run (without it every test program starts its own, and a
+# serial run takes minutes longer); wineboot sets the folder up before any test is timed.
+# The tests of the real program, which share the program's single-instance event, run one
+# at a time after the others.
 #
 # Usage: tools/windows/test.sh [JOBS]
 set -eu
 cd "$(dirname "$0")/../.."
 jobs=${1:-3}
+if [ "${DINARVEX_WINE_DISPLAY:-}" != yes ]; then
+  DINARVEX_WINE_DISPLAY=yes exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$jobs"
+fi
 WINEPREFIX=$PWD/build/wine
 WINEDEBUG=-all
 export WINEPREFIX WINEDEBUG
 wineserver -p 2>/dev/null || true  # one may already run for this folder
 trap 'wineserver -k || true' EXIT
+wine wineboot --init >/dev/null 2>&1
 wine cmd /c exit 0 >/dev/null 2>&1
 cd build/windows
 status=0
