@@ -1,0 +1,77 @@
+#include "platform/files/file_check.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+
+#include "platform/files/errors.h"
+#include "platform/files/sqlite_statement.h"
+
+namespace files {
+namespace {
+
+// How long the check waits for a writer's commit before it reports the file as busy.
+constexpr int kBusyTimeoutMs = 10000;
+
+// The integrity check looks every row up in every index: with the indexes in the page
+// cache it took 10 s instead of 22 s on a 400 MB file with 12 indexes (copy_check_bench).
+// Memory-mapped reading was faster still, but a read error on a mapped file kills the
+// process instead of failing the call, and these files may lie in network folders.
+constexpr const char* kCacheSize = "PRAGMA cache_size = -131072";  // KiB
+
+// The first fault the checks find, empty when there is none.
+std::string FirstFault(sqlite3* db) {
+  Statement integrity;
+  int rc = integrity.Prepare(db, "PRAGMA integrity_check");
+  if (rc != SQLITE_OK) return sqlite3_errmsg(db);
+  rc = integrity.Step();
+  if (rc != SQLITE_ROW) return sqlite3_errmsg(db);
+  const std::string verdict(integrity.Text(0));
+  integrity.Reset();
+  if (verdict != "ok") return verdict;
+
+  Statement length;
+  if (length.Prepare(db, "SELECT value FROM layout WHERE item = 'record_length'") != SQLITE_OK ||
+      length.Step() != SQLITE_ROW) {
+    return "no tiene la tabla de estructura de un archivo de datos";
+  }
+  const int64_t record_length = length.Int(0);
+  length.Reset();
+
+  Statement wrong;
+  if (wrong.Prepare(db, "SELECT count(*) FROM records WHERE typeof(data) <> 'blob' OR length(data) <> ?1") !=
+      SQLITE_OK) {
+    return sqlite3_errmsg(db);
+  }
+  wrong.Bind(1, record_length);
+  if (wrong.Step() != SQLITE_ROW) return sqlite3_errmsg(db);
+  const int64_t bad = wrong.Int(0);
+  wrong.Reset();
+  if (bad != 0) return std::to_string(bad) + " registro(s) de largo distinto al declarado";
+  return {};
+}
+
+}  // namespace
+
+int CheckRecordFile(const std::string& path, std::string* detail) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) {
+    *detail = "No existe el archivo " + path;
+    return kFileNotFound;
+  }
+  sqlite3* db = nullptr;
+  std::string fault;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    fault = db != nullptr ? sqlite3_errmsg(db) : "no se pudo abrir";
+  } else {
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_exec(db, kCacheSize, nullptr, nullptr, nullptr);
+    fault = FirstFault(db);
+  }
+  sqlite3_close(db);
+  if (fault.empty()) return kNoError;
+  *detail = "El archivo " + path + " no pasó la comprobación (" + fault + ")";
+  return kFileSystemError;
+}
+
+}  // namespace files
