@@ -1,58 +1,112 @@
 @echo off
 rem Restore: copies the record files kept in the backup folder CopiasREC of the current
-rem (program) folder back into the suite's three data areas, and reports every copy in
-rem CopiasREC\ReconverREST.log. The argument the program passes is not used.
+rem (program) folder back into the suite's three data areas, names every file copied in
+rem CopiasREC\ReconverREST.log, and ends with exit code 0 when every area was restored, 1
+rem when an area could not be, 2 when the backup folder is missing. The argument the
+rem program passes is not used.
+rem The data paths are held in FOR variables only, never expanded with "%" or "!", so that
+rem no character of them runs as a command and each stays as written.
+setlocal EnableExtensions DisableDelayedExpansion
 cls
+rem The console shows and reads this script and the settings file in code page 1252, the
+rem program's; the page it had is given back at the end.
+set "Pagina="
+for /f "tokens=2 delims=:." %%P in ('chcp') do set "Pagina=%%P"
+chcp 1252 >nul 2>&1
 echo ===================================
 echo   SORVANE  -  Reconversión
 echo   Restauración de los datos
 echo ===================================
 echo.
-set "Ruta=%CD%\CopiasRec"
-cd /d "%Ruta%" || exit /b 1
-for /f "delims=" %%V in ('call ini.cmd ..\..\Sorvane.ini Sistemas Rutadatos') do set "Rutadatos=%%V"
-for /f "delims=" %%V in ('call ini.cmd ..\..\Sorvane.ini Sistemas RutaDatosContabilidad') do set "RutaDatosContabilidad=%%V"
-for /f "delims=" %%V in ('call ini.cmd ..\..\Sorvane.ini Sistemas RutaDatosNomina') do set "RutaDatosNomina=%%V"
-rem The paths are shown and used through delayed expansion only, so that no character of
-rem them runs as a command.
-setlocal EnableDelayedExpansion
-echo Ruta :  !Ruta!
-echo Admin:  !Rutadatos!
-echo Contab: !RutaDatosContabilidad!
-echo Nomina: !RutaDatosNomina!
-endlocal
+set "Fallo=0"
+cd /d CopiasREC
+if errorlevel 1 goto SinCarpeta
+call :Lee Rutadatos
+call :Lee RutaDatosContabilidad
+call :Lee RutaDatosNomina
+for /f "delims=" %%R in ('cd') do echo Ruta :  %%R
+call :Muestra "Admin:  " Rutadatos
+call :Muestra "Contab: " RutaDatosContabilidad
+call :Muestra "Nomina: " RutaDatosNomina
 echo.
-set "Log=%Ruta%\ReconverREST.log"
-type nul> "%Log%"
+type nul>ReconverREST.log
 call :Copia Administrativo Rutadatos Dadm
 call :Copia Contabilidad RutaDatosContabilidad DCon01
 call :Copia Nomina RutaDatosNomina DNom
 goto Fin
 
-rem One data area: %1 its title, %2 the name of the variable holding its data path, %3 its
-rem subfolder of the backup folder. A relative data path counts from the suite's folder,
-rem the folder of Sorvane.ini.
+:SinCarpeta
+echo No existe la carpeta CopiasREC junto al programa.
+set "Fallo=2"
+goto Fin
+
+rem Sets variable %1 to the last value ini.cmd prints for key %1 of section "Sistemas",
+rem without the blanks and tabs before it; a key not found leaves the variable empty.
+:Lee
+set "%~1="
+for /f "eol=| tokens=*" %%V in ('call ini.cmd ..\..\Sorvane.ini Sistemas %~1') do set "%~1=%%V"
+goto :eof
+
+rem Shows %1 followed by the value of variable %2.
+:Muestra
+if not defined %~2 echo %~1
+if defined %~2 for /f "tokens=1* delims==" %%A in ('set %~2') do if /i "%%A"=="%~2" echo %~1%%B
+goto :eof
+
+rem One data area: %1 its title, %2 the variable holding its data path, %3 its subfolder of
+rem the backup folder. A relative data path counts from the suite's folder, the folder of
+rem Sorvane.ini; its full form drops the blanks after it, as Windows does with a name.
 :Copia
-setlocal EnableDelayedExpansion
-set "Datos=!%~2!"
 echo Restaurando archivos de %~1
->>"!Log!" echo Restaurando archivos de %~1
->>"!Log!" echo ===================================
-rem An empty path would mean the root folder of the drive: that area is left alone.
-if "!Datos!"=="" (
-  >>"!Log!" echo Ruta de datos no definida en Sorvane.ini
-) else (
-  pushd "!Ruta!\..\.."
-  >>"!Log!" 2>&1 copy /Y "!Ruta!\%~3\*.vqf" "!Datos!\"
-  popd
+echo Restaurando archivos de %~1>>ReconverREST.log
+echo ===================================>>ReconverREST.log
+set "Copiados=0"
+if not defined %~2 (
+  echo Ruta de datos no definida en Sorvane.ini>>ReconverREST.log
+  goto Cuenta
 )
+set "Datos="
+pushd ..\..
+for /f "tokens=1* delims==" %%A in ('set %~2') do if /i "%%A"=="%~2" set "Datos=%%~fB"
+popd
+set "SinDestino="
+for /f "tokens=1* delims==" %%A in ('set Datos') do (
+  if /i "%%A"=="Datos" if not exist "%%B\*" (
+    echo No existe la carpeta de destino: %%B>>ReconverREST.log
+    set "SinDestino=1"
+  )
+)
+if defined SinDestino (
+  set "Fallo=1"
+  goto Cuenta
+)
+if not exist "%~3\*" (
+  for %%C in ("%~3") do echo No existe la carpeta de origen: %%~fC>>ReconverREST.log
+  set "Fallo=1"
+  goto Cuenta
+)
+for %%C in ("%~3") do if not exist "%%~fC\*.vqf" echo No hay archivos .vqf en: %%~fC>>ReconverREST.log
+if not exist "%~3\*.vqf" goto Cuenta
+for /f "tokens=1* delims==" %%A in ('set Datos') do (
+  if /i "%%A"=="Datos" (
+    for /f "eol=| delims=" %%F in ('dir /b /a-d "%~3\*.vqf"') do (
+      copy /Y "%~3\%%F" "%%B\%%F" >nul 2>&1
+      if errorlevel 1 (
+        for %%C in ("%~3\%%F") do echo No se pudo copiar %%~fC>>ReconverREST.log
+        set "Fallo=1"
+      ) else (
+        for %%C in ("%~3\%%F") do echo %%~fC>>ReconverREST.log
+        set /a Copiados+=1
+      )
+    )
+  )
+)
+:Cuenta
+echo         %Copiados% archivo(s) copiado(s).>>ReconverREST.log
 echo.
-endlocal
 goto :eof
 
 :Fin
-rem Whatever the copies gave, the script ends with exit code 0 once they have run (their
-rem outcome is in the log); SETLOCAL with an argument sets it, and the delayed expansion
-rem it turns on makes the last line a PAUSE, so the console stays until a key is pressed.
-setlocal EnableDelayedExpansion
-!PAUSE
+if defined Pagina chcp %Pagina% >nul 2>&1
+pause
+exit /b %Fallo%
