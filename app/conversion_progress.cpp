@@ -66,7 +66,11 @@ SuiteProgress ReadSuiteProgress() {
   for (const TableProgress& f : found) suite.pass = std::max(suite.pass, f.progress.pass);
   if (suite.pass.empty()) return suite;
   for (const TableProgress& f : found) {
-    if (f.progress.pass == suite.pass) suite.converted += f.progress.marked;
+    if (f.progress.pass != suite.pass) continue;
+    suite.converted += f.progress.marked;
+    suite.replaces = std::max(suite.replaces, f.progress.replaces);
+  }
+  for (const TableProgress& f : found) {
     const std::string why = Unfinished(f, suite.pass);
     if (why.empty()) continue;
     const std::string file = runtime::FileNameOf(catalogue::DiskName(f.table->key.table));

@@ -13,6 +13,7 @@
 #include "app/ejecuta_proceso_def.h"
 #include "app/globals.h"
 #include "app/run_log_file.h"
+#include "app/suite_jobs.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/disk_names.h"
 #include "catalogue/generated/fields.h"
@@ -62,9 +63,12 @@ bool ReadParameters() {
 }
 
 // What a run does: a new pass over the suite, or the continuation of the pass `pass`,
-// which converts only the records it has not converted yet.
+// which converts only the records it has not converted yet. `replaces` is the pass whose
+// marks the person chose to give up (converting converted data again); the marks of any
+// other pass stop the run.
 struct RunKind {
   std::string pass;
+  std::string replaces;
   bool continued = false;
 };
 
@@ -88,12 +92,15 @@ class ConversionRun {
     }
     window_.Display();
     ConvierteTablas();
-    UpdateParameters();
+    if (!stopped_) UpdateParameters();
   }
 
  private:
   void ConvierteTablas() {
-    for (const ConvertedTable& table : ConvertedTables()) ConvertTable(table);
+    for (const ConvertedTable& table : ConvertedTables()) {
+      ConvertTable(table);
+      if (stopped_) break;
+    }
     for (const std::string& line : left_lines_) AddLog(line);
     const std::string end = "*** Fin del Procesamiento " + Now();
     AddLog(end);
@@ -133,8 +140,15 @@ class ConversionRun {
     // A table that another station keeps in a write, or that cannot be written at all (a
     // full disk, a file only to be read), is found here, once, and left for a later run:
     // each of its writes would otherwise wait or fail in vain.
-    if (file.CheckNotHeldByAnotherStation() != files::kNoError || file.BeginProgress(kind_.pass) != files::kNoError) {
+    std::string other_pass;
+    if (file.CheckNotHeldByAnotherStation() != files::kNoError ||
+        file.BeginProgress(kind_.pass, kind_.replaces, &other_pass) != files::kNoError) {
       FileError(t, file);
+      if (!other_pass.empty()) {
+        StopForOtherPass(other_pass);
+        file.Close();
+        return;
+      }
       CountLeft(t, file);
       if (file.Close() != files::kNoError) FileError(t, file);
       return;
@@ -238,6 +252,16 @@ class ConversionRun {
     window_.Display();
   }
 
+  // Another pass converted this table, or is converting it, at another station or with a
+  // program that does not hold the suite: going on would divide its amounts once more.
+  void StopForOtherPass(const std::string& other_pass) {
+    stopped_ = true;
+    left_lines_.push_back("**** La conversión se detuvo aquí: otra conversión, que comenzó el " +
+                          PassStartText(other_pass) +
+                          ", convirtió o está convirtiendo estos datos. No se escribió nada más ni se "
+                          "actualizaron los parámetros; revise qué estación convirtió los datos antes de seguir");
+  }
+
   void ArchivoVacio() {
     const std::string line = "   <--- ARCHIVO VACIO --->";
     AddLog(line);
@@ -284,6 +308,7 @@ class ConversionRun {
   const RunKind kind_;
   RunLogFile log_file_;
   std::vector<std::string> left_lines_;  // the tables' unconverted records, for the end
+  bool stopped_ = false;                  // another pass was met: nothing more is written
   std::chrono::steady_clock::time_point last_repaint_{};
 };
 
@@ -308,8 +333,18 @@ class EjecutaProcesoWindow : public library::ProcedureWindow {
     switch (window().Accepted()) {
       case kRunButton: {
         Update();
+        // The suite stays held from the first question to the run's end: the progress read
+        // for the questions must still be the files' when the run writes.
+        SuiteJobTurn turn;
+        if (const std::string refusal = turn.Take(SuiteJobKind::kConversion); !refusal.empty()) {
+          ui::Message(refusal, "Problema", ui::Icon::Exclamation);
+          break;
+        }
         std::optional<RunKind> kind = Confirmed();
-        if (kind) ConversionRun(loc_, window(), std::move(*kind)).Run();
+        if (!kind) break;
+        turn.Start();
+        ConversionRun(loc_, window(), std::move(*kind)).Run();
+        turn.Finish();
         break;
       }
       case kCloseButton:
@@ -346,7 +381,7 @@ class EjecutaProcesoWindow : public library::ProcedureWindow {
       if (ui::Message(question, "Confirmar, por favor...", ui::Icon::Exclamation, "&Si|&No", 1) != 1) {
         return std::nullopt;
       }
-      return RunKind{progress.pass, true};
+      return RunKind{progress.pass, progress.replaces, true};
     }
     if (converted && ui::Message("Los datos parecen convertidos ya: los parámetros tienen la moneda BsS y el factor "
                                  "100000. Si se convierten otra vez, todos los montos se dividirán de nuevo. "
@@ -354,7 +389,7 @@ class EjecutaProcesoWindow : public library::ProcedureWindow {
                                  "Confirmar, por favor...", ui::Icon::Exclamation, "&Si|&No", 2) != 1) {
       return std::nullopt;
     }
-    return RunKind{NewPass(), false};
+    return RunKind{NewPass(), progress.pass, false};
   }
 
   Locals& loc_;

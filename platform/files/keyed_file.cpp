@@ -354,16 +354,16 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
 
   // The run's row and the switch from another pass are committed before any record is
   // written, so that no mark can ever belong to a run the file does not hold.
-  int BeginProgress(std::string_view pass) {
+  int BeginProgress(std::string_view pass, std::string_view replaces, std::string* other_pass) {
+    other_pass->clear();
     if (int rc = Ready(); rc != kNoError) return rc;
     if (marks_.open()) return Done(kNoError);
-    marks_.SetPass(pass);
+    marks_.SetPass(pass, replaces);
     if (int rc = BeginWrite(); rc != kNoError) return rc;
-    std::string later_pass;
-    const SqliteCode rc = marks_.Begin(&later_pass);
-    if (!later_pass.empty()) {
+    const SqliteCode rc = marks_.Begin(other_pass);
+    if (!other_pass->empty()) {
       group_.RollBack();
-      return errors_.LaterPass(later_pass);
+      return errors_.OtherPass(*other_pass);
     }
     if (rc != SqliteCode::kOk) {
       const int code = FailSql(rc);
@@ -691,7 +691,22 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
     if (group_.open() && group_.Commit() != SqliteCode::kOk) return FailSql(SqliteCode::kError);
     EndPeerGroups(identity_, this);
     if (SqliteCode rc = group_.BeginWrite(); rc != SqliteCode::kOk) return FailSql(rc);
-    return ReadNextId();
+    if (int rc = ReadNextId(); rc != kNoError) return rc;
+    return CheckRunStillNewest();
+  }
+
+  // At a write group's start, while a run of a pass is open: a run of the same pass begun
+  // since at another station read every mark committed until then and converts the rest;
+  // this run ends here, before it writes a record that the other one may convert too.
+  int CheckRunStillNewest() {
+    if (!marks_.open()) return kNoError;
+    bool newest = true;
+    const SqliteCode rc = marks_.StillNewest(&newest);
+    if (rc == SqliteCode::kOk && newest) return kNoError;
+    const int code = rc == SqliteCode::kOk ? errors_.RunTakenOver() : FailSql(rc);
+    group_.RollBack();
+    if (rc == SqliteCode::kOk) marks_.Close();
+    return code;
   }
 
   // The largest id, read at a write group's start for the ids of the records it adds. When
@@ -805,7 +820,9 @@ int KeyedFile::Commit() { LOCKED(Commit()); }
 bool KeyedFile::PositionKnown() const { LOCKED(PositionKnown()); }
 int KeyedFile::CheckNotHeldByAnotherStation() { LOCKED(CheckNotHeldByAnotherStation()); }
 int KeyedFile::ReadProgress(Progress* progress) { LOCKED(ReadProgress(progress)); }
-int KeyedFile::BeginProgress(std::string_view pass) { LOCKED(BeginProgress(pass)); }
+int KeyedFile::BeginProgress(std::string_view pass, std::string_view replaces, std::string* other_pass) {
+  LOCKED(BeginProgress(pass, replaces, other_pass));
+}
 bool KeyedFile::Marked() const { LOCKED(Marked()); }
 int KeyedFile::EndProgress(int64_t* left) { LOCKED(EndProgress(left)); }
 int KeyedFile::Lock(int seconds) { LOCKED(Lock(seconds)); }

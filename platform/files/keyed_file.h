@@ -126,12 +126,18 @@ class KeyedFile {
     int64_t marked = 0;  // records marked done
     bool complete = false;  // its last run walked the whole file and left none undone
     int64_t left = -1;      // the records its last run left undone; -1 when that run did not end
+    std::string replaces;   // the pass it was started to replace; empty: none
   };
   int ReadProgress(Progress* progress);
-  // Opens a run of the pass `pass` and commits it at once (32 when another station holds
-  // the file). The file's marks of an earlier pass (by name) are dropped in the same
-  // transaction, so that they count for nothing; a file marked by a later pass is refused.
-  int BeginProgress(std::string_view pass);
+  // Opens a run of the pass `pass`, started to replace the pass `replaces` (empty for
+  // none), and commits it at once (32 when another station holds the file). A file marked
+  // by `pass` goes on where it stood; the marks of `replaces` are dropped in the same
+  // transaction, so that they count for nothing. A file marked by any other pass is
+  // refused before anything is written, and *other_pass names that pass.
+  //
+  // While the run is open, a run of the same pass begun later elsewhere takes the file
+  // over: this instance's next write is refused (32) and its run is closed.
+  int BeginProgress(std::string_view pass, std::string_view replaces, std::string* other_pass);
   bool Marked() const;  // the record last read is marked done in the open pass
   // Closes the run: records its end and how many records are left unmarked (into *left),
   // and commits. Without an open run (it could not begin) only the count is made. *left is

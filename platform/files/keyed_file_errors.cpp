@@ -157,9 +157,13 @@ int ErrorReport::BadRecord(int64_t id, size_t size, uint32_t length) {
                                     std::to_string(size) + " bytes y su estructura pide " + std::to_string(length));
 }
 
-int ErrorReport::LaterPass(const std::string& pass) {
-  return Done(kFileSystemError,
-              "El archivo " + path_ + " guarda el avance de una conversión posterior (" + pass + ")");
+int ErrorReport::OtherPass(const std::string& pass) {
+  return Done(kFileSystemError, "El archivo " + path_ + " guarda el avance de otra conversión (" + pass +
+                                    "), que lo convirtió o lo está convirtiendo; esta no escribió en él");
+}
+
+int ErrorReport::RunTakenOver() {
+  return Done(kFileLocked, "Otra ejecución de la misma conversión tomó el archivo " + path_ + "; esta dejó de escribir en él");
 }
 
 int ErrorReport::TransactionLost() {

@@ -74,8 +74,10 @@ class ErrorReport {
   int LockedByAnotherStation(int code);
   // A record whose `size` bytes do not fit the layout's `length`.
   int BadRecord(int64_t id, size_t size, uint32_t length);
-  // The progress of a later pass (pass_marks.h) found in the file.
-  int LaterPass(const std::string& pass);
+  // The progress of a pass (pass_marks.h) that the run beginning did not replace.
+  int OtherPass(const std::string& pass);
+  // A later run of the same pass took the file over (32).
+  int RunTakenOver();
   // SQLite rolled a cascade's transaction back whole (keyed_file.h, BeginTransaction).
   int TransactionLost();
 

@@ -18,6 +18,12 @@
 
 namespace files::test {
 
+// Opens a run of `pass` on `file`, replacing the pass `replaces`.
+inline int BeginPass(KeyedFile& file, std::string_view pass, std::string_view replaces = "") {
+  std::string other_pass;
+  return file.BeginProgress(pass, replaces, &other_pass);
+}
+
 class KeyedFileTest : public ::testing::Test {
  protected:
   // Creates the file and adds (code, name) records through `t`, left open.

@@ -213,7 +213,7 @@ TEST_F(KeyedFileOpenFaultsTest, TheIntegrityCheckFindsWhatTheOpenLetsThrough) {
         << t.file.Detail();
     EXPECT_NE(t.file.Detail().find(c.finding), std::string::npos) << t.file.Detail();
     EXPECT_EQ(t.file.Detail().find('\n'), std::string::npos) << t.file.Detail();
-    EXPECT_EQ(t.file.BeginProgress("pasada"), kFileSystemError);
+    EXPECT_EQ(test::BeginPass(t.file, "pasada"), kFileSystemError);
     EXPECT_EQ(t.file.Close(), 0);
     EXPECT_EQ(std::filesystem::file_size(path_), before);
     EXPECT_FALSE(std::filesystem::exists(path_ + "-journal"));

@@ -22,24 +22,27 @@ SqliteCode PassMarks::Read(KeyedFile::Progress* progress) {
   bool present = false;
   if (SqliteCode rc = TablesPresent(&present); rc != SqliteCode::kOk || !present) return rc;
   Statement last_run;
-  SqliteCode rc = last_run.Prepare(db_, "SELECT pass, ended IS NOT NULL AND left = 0, CASE WHEN ended IS NULL THEN -1 ELSE left END"
-                                        " FROM progress_runs ORDER BY run DESC LIMIT 1");
+  bool has_replaces = false;
+  SqliteCode rc = ReplacesRecorded(&has_replaces);
+  if (rc != SqliteCode::kOk) return rc;
+  rc = last_run.Prepare(db_, std::string("SELECT pass, ended IS NOT NULL AND left = 0,") +
+                                 " CASE WHEN ended IS NULL THEN -1 ELSE left END, " +
+                                 (has_replaces ? "ifnull(replaces, '')" : "''") +
+                                 " FROM progress_runs ORDER BY run DESC LIMIT 1");
   if (rc == SqliteCode::kOk) rc = last_run.Step();
   if (rc == SqliteCode::kRow) {
     progress->pass = last_run.Text(0);
     progress->complete = last_run.Int(1) != 0;
     progress->left = last_run.Int(2);
+    progress->replaces = last_run.Text(3);
   }
   last_run.Reset();
   if (rc != SqliteCode::kRow && rc != SqliteCode::kDone) return rc;
   return QueryInteger(db_, "SELECT count(*) FROM progress_records", &progress->marked);
 }
 
-SqliteCode PassMarks::Begin(std::string* later_pass) {
-  SqliteCode rc = Exec(db_,
-                       "CREATE TABLE IF NOT EXISTS progress_runs (run INTEGER PRIMARY KEY, pass TEXT NOT NULL,"
-                       " started TEXT NOT NULL, ended TEXT, left INTEGER);"
-                       "CREATE TABLE IF NOT EXISTS progress_records (run INTEGER NOT NULL, id INTEGER NOT NULL);");
+SqliteCode PassMarks::Begin(std::string* other_pass) {
+  SqliteCode rc = CreateTables();
   std::string stored_pass;
   Statement s;
   if (rc == SqliteCode::kOk) rc = s.Prepare(db_, "SELECT pass FROM progress_runs ORDER BY run DESC LIMIT 1");
@@ -48,20 +51,22 @@ SqliteCode PassMarks::Begin(std::string* later_pass) {
   if (rc == SqliteCode::kRow || rc == SqliteCode::kDone) rc = SqliteCode::kOk;
   s.Reset();
   marked_.Clear();
-  if (rc == SqliteCode::kOk && stored_pass > pass_) {
-    // Passes are named by their start: a later one's marks are never given up for an
-    // earlier one, whose run would convert those records again.
-    *later_pass = stored_pass;
+  if (rc != SqliteCode::kOk) return rc;
+  if (stored_pass == pass_) {
+    rc = ReadMarksOfPass(&marked_);
+  } else if (stored_pass.empty() || stored_pass == replaces_) {
+    rc = Exec(db_, "DELETE FROM progress_records; DELETE FROM progress_runs;");
+  } else {
+    // Dropping these marks would let this pass convert those records a second time.
+    *other_pass = stored_pass;
     return SqliteCode::kOk;
   }
-  if (rc == SqliteCode::kOk && stored_pass != pass_) {
-    rc = Exec(db_, "DELETE FROM progress_records; DELETE FROM progress_runs;");
-  } else if (rc == SqliteCode::kOk) {
-    rc = ReadMarksOfPass(&marked_);
+  if (rc == SqliteCode::kOk) {
+    rc = s.Prepare(db_, "INSERT INTO progress_runs (pass, started, replaces) VALUES (?1, " + kNow + ", ?2)");
   }
-  if (rc == SqliteCode::kOk) rc = s.Prepare(db_, "INSERT INTO progress_runs (pass, started) VALUES (?1, " + kNow + ")");
   if (rc == SqliteCode::kOk) {
     s.BindText(1, pass_);
+    s.BindText(2, replaces_);
     rc = s.Step() == SqliteCode::kDone ? SqliteCode::kOk : SqliteCode{sqlite3_errcode(db_)};
     s.Reset();
   }
@@ -71,6 +76,36 @@ SqliteCode PassMarks::Begin(std::string* later_pass) {
   if (rc == SqliteCode::kOk) rc = mark_->one.Prepare(db_, insert);
   for (size_t i = 1; i < kMarkBatch; ++i) insert += ", (?1, ?" + std::to_string(i + 2) + ")";
   if (rc == SqliteCode::kOk) rc = mark_->batch.Prepare(db_, insert);
+  if (rc == SqliteCode::kOk) rc = mark_->newest.Prepare(db_, "SELECT max(run) FROM progress_runs");
+  return rc;
+}
+
+SqliteCode PassMarks::StillNewest(bool* newest) {
+  Statement& s = mark_->newest;
+  const SqliteCode rc = s.Step();
+  if (rc == SqliteCode::kRow) *newest = s.Int(0) == run_;
+  s.Reset();
+  return rc == SqliteCode::kRow ? SqliteCode::kOk : rc;
+}
+
+// Files whose progress tables were made before runs recorded the pass they replace get
+// the column; their runs read as replacing none.
+SqliteCode PassMarks::CreateTables() {
+  SqliteCode rc = Exec(db_,
+                       "CREATE TABLE IF NOT EXISTS progress_runs (run INTEGER PRIMARY KEY, pass TEXT NOT NULL,"
+                       " started TEXT NOT NULL, ended TEXT, left INTEGER, replaces TEXT);"
+                       "CREATE TABLE IF NOT EXISTS progress_records (run INTEGER NOT NULL, id INTEGER NOT NULL);");
+  bool has_replaces = false;
+  if (rc == SqliteCode::kOk) rc = ReplacesRecorded(&has_replaces);
+  if (rc == SqliteCode::kOk && !has_replaces) rc = Exec(db_, "ALTER TABLE progress_runs ADD COLUMN replaces TEXT");
+  return rc;
+}
+
+SqliteCode PassMarks::ReplacesRecorded(bool* present) {
+  int64_t columns = 0;
+  const SqliteCode rc =
+      QueryInteger(db_, "SELECT count(*) FROM pragma_table_info('progress_runs') WHERE name = 'replaces'", &columns);
+  *present = columns != 0;
   return rc;
 }
 

@@ -33,15 +33,25 @@ class PassMarks final : public GroupHooks {
 
   // The open run of a pass, between Begin and End.
   bool open() const { return open_; }
-  // The pass that Begin was last asked for, whether its run opened or not.
-  void SetPass(std::string_view pass) { pass_ = pass; }
+  // The pass that Begin was last asked for, whether its run opened or not, and the pass it
+  // was started to replace (empty for none).
+  void SetPass(std::string_view pass, std::string_view replaces) {
+    pass_ = pass;
+    replaces_ = replaces;
+  }
 
   // What the file holds of the last run, into *progress (left as it is when the file has
   // never had a run).
   SqliteCode Read(KeyedFile::Progress* progress);
-  // Inside a write group: opens a run of the pass set, dropping the marks of an earlier
-  // pass. A file marked by a later pass is left as it is, and *later_pass names that pass.
-  SqliteCode Begin(std::string* later_pass);
+  // Inside a write group: opens a run of the pass set. The marks of the pass it replaces
+  // are dropped; a file whose marks belong to any other pass is left as it is, and
+  // *other_pass names that pass: its records were converted, or are being converted, by a
+  // pass that this one knows nothing of.
+  SqliteCode Begin(std::string* other_pass);
+  // Inside a write group, once the run is open: whether it is still the file's newest run.
+  // A run of the same pass begun later (at another station) took the file over with the
+  // marks committed until then, and this one must write no more.
+  SqliteCode StillNewest(bool* newest);
   // The run is open once the group that began it has committed.
   void Opened() { open_ = true; }
   // Inside a write group: records the run's end and the records it left.
@@ -65,14 +75,17 @@ class PassMarks final : public GroupHooks {
 
  private:
   SqliteCode TablesPresent(bool* present);
+  SqliteCode CreateTables();
+  SqliteCode ReplacesRecorded(bool* present);
   SqliteCode ReadMarksOfPass(IdSet* marked);
 
   sqlite3* db_ = nullptr;
   bool open_ = false;
   std::string pass_;
+  std::string replaces_;
   int64_t run_ = 0;
   struct MarkStatements {
-    Statement one, batch;
+    Statement one, batch, newest;
   };
   std::unique_ptr<MarkStatements> mark_;
   std::vector<int64_t> pending_;  // of records written in the open group

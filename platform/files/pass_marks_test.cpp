@@ -27,7 +27,7 @@ TEST_F(PassMarksTest, AFailedCommitTakesRecordsAndMarksBackTogetherAndCountsThem
   test::FaultVfs vfs;
   Table t;
   ASSERT_EQ(t.file.Open(path_), 0) << t.file.Detail();
-  ASSERT_EQ(t.file.BeginProgress("pasada"), 0) << t.file.Detail();
+  ASSERT_EQ(test::BeginPass(t.file, "pasada"), 0) << t.file.Detail();
   vfs.Fail(path_ + "-journal", test::FaultVfs::Fault::kSyncError);
   t.file.SetStart(test::kCode);
   for (int i = 0; i < 3; ++i) {
@@ -65,12 +65,15 @@ TEST_F(PassMarksTest, EveryRecordOfAGroupHasItsMarkWhateverTheGroupsSize) {
   }
   ASSERT_EQ(t.file.Close(), 0);
   int pass = 10;
+  std::string previous;
   for (const int written : {63, 64, 130}) {
     for (const bool commit_fails : {false, true}) {
       SCOPED_TRACE(std::to_string(written) + (commit_fails ? " records, failed commit" : " records"));
       test::FaultVfs vfs;
       ASSERT_EQ(t.file.Open(path_), 0);
-      ASSERT_EQ(t.file.BeginProgress("2026-01-" + std::to_string(pass++)), 0) << t.file.Detail();
+      const std::string name = "2026-01-" + std::to_string(pass++);
+      ASSERT_EQ(test::BeginPass(t.file, name, previous), 0) << t.file.Detail();
+      previous = name;
       if (commit_fails) vfs.Fail(path_ + "-journal", test::FaultVfs::Fault::kSyncError);
       t.file.SetStart(test::kCode);
       for (int i = 0; i < written; ++i) {
@@ -98,7 +101,7 @@ TEST_F(PassMarksTest, AGroupThatSqliteRollsBackLeavesNoMarkOfItsRecords) {
       "");
   Table t;
   ASSERT_EQ(t.file.Open(path_), 0);
-  ASSERT_EQ(t.file.BeginProgress("pasada"), 0) << t.file.Detail();
+  ASSERT_EQ(test::BeginPass(t.file, "pasada"), 0) << t.file.Detail();
   t.file.SetStart(test::kCode);
   for (int code = 1; code <= 3; ++code) {
     ASSERT_EQ(t.file.Next(), 0);
@@ -122,7 +125,7 @@ TEST_F(PassMarksTest, ARecordMovedAheadAfterItsConversionIsMetAgainAsMarked) {
   Table t, other;
   ASSERT_EQ(t.file.Open(path_), 0);
   ASSERT_EQ(other.file.Open(path_), 0);
-  ASSERT_EQ(t.file.BeginProgress("pasada"), 0) << t.file.Detail();
+  ASSERT_EQ(test::BeginPass(t.file, "pasada"), 0) << t.file.Detail();
   std::vector<std::pair<int32_t, bool>> met;  // code, marked
   t.file.SetStart(test::kCode);
   while (!t.file.Eof() && t.file.Next() == 0) {
@@ -147,23 +150,25 @@ TEST_F(PassMarksTest, ARecordMovedAheadAfterItsConversionIsMetAgainAsMarked) {
   EXPECT_EQ(Amounts(), (std::vector<int>{1, 1, 1, 1, 1}));
 }
 
-// A continued pass skips what an earlier run marked, a new pass drops the old marks, and
-// an earlier pass never takes a later one's.
-TEST_F(PassMarksTest, MarksCountOnlyForTheirOwnPass) {
+// A continued pass skips what an earlier run marked, a new pass drops the marks of the pass
+// it replaces, and a pass that meets the marks of any other pass writes nothing: their
+// records were converted, or are being converted, by a run it knows nothing of.
+TEST_F(PassMarksTest, MarksCountOnlyForTheirOwnPassAndOnlyTheReplacedPassLosesThem) {
   Table t;
   ASSERT_EQ(t.file.Open(path_), 0);
-  ASSERT_EQ(t.file.BeginProgress("2026-01-01"), 0);
+  ASSERT_EQ(test::BeginPass(t.file, "2026-01-01"), 0);
   t.file.SetStart(test::kCode);
   for (int i = 0; i < 2; ++i) {
     ASSERT_EQ(t.file.Next(), 0);
+    ++t.Amount();
     ASSERT_EQ(t.file.Put(), 0);
   }
   ASSERT_EQ(t.file.Close(), 0);  // killed here, as far as the file knows: no end recorded
 
-  const auto marked_codes = [&](const char* pass) {
+  const auto marked_codes = [&](const char* pass, const char* replaces) {
     std::vector<int32_t> codes;
     EXPECT_EQ(t.file.Open(path_), 0);
-    EXPECT_EQ(t.file.BeginProgress(pass), 0);
+    EXPECT_EQ(test::BeginPass(t.file, pass, replaces), 0);
     const int walked = test::VisitRecords(t.file, test::kCode, [&] {
       if (t.file.Marked()) codes.push_back(t.Code());
     });
@@ -174,13 +179,67 @@ TEST_F(PassMarksTest, MarksCountOnlyForTheirOwnPass) {
     t.file.Close();
     return codes;
   };
-  EXPECT_EQ(marked_codes("2026-01-01"), (std::vector<int32_t>{1, 2}));
-  EXPECT_EQ(marked_codes("2026-02-01"), std::vector<int32_t>{});
+  EXPECT_EQ(marked_codes("2026-01-01", ""), (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(marked_codes("2026-02-01", "2026-01-01"), std::vector<int32_t>{});
 
-  ASSERT_EQ(t.file.Open(path_), 0);
-  EXPECT_EQ(t.file.BeginProgress("2026-01-01"), kFileSystemError);
-  EXPECT_NE(t.file.Detail().find("conversión posterior (2026-02-01)"), std::string::npos) << t.file.Detail();
-  t.file.Close();
+  const struct {
+    const char* pass;
+    const char* replaces;
+  } others[] = {{"2026-01-01", ""}, {"2026-03-01", ""}, {"2026-03-01", "2026-01-01"}, {"2026-01-15", "2026-01-01"}};
+  for (const auto& [pass, replaces] : others) {
+    SCOPED_TRACE(std::string(pass) + " replacing '" + replaces + "'");
+    ASSERT_EQ(t.file.Open(path_), 0);
+    std::string other_pass;
+    EXPECT_EQ(t.file.BeginProgress(pass, replaces, &other_pass), kFileSystemError);
+    EXPECT_EQ(other_pass, "2026-02-01");
+    EXPECT_NE(t.file.Detail().find("otra conversión (2026-02-01)"), std::string::npos) << t.file.Detail();
+    KeyedFile::Progress progress;
+    ASSERT_EQ(t.file.ReadProgress(&progress), 0);
+    EXPECT_EQ(progress.pass, "2026-02-01");
+    EXPECT_EQ(progress.replaces, "2026-01-01");
+    t.file.Close();
+  }
+  EXPECT_EQ(Amounts(), (std::vector<int>{1, 1, 0, 0, 0}));
+}
+
+// Two runs of one pass on one file, as two stations that both continue it: the one begun
+// later reads every mark the first committed and takes the file over, and the first
+// writes nothing more, so that each record is converted once.
+TEST_F(PassMarksTest, ARunOfThePassBegunLaterTakesTheFileOverAndTheFirstWritesNoMore) {
+  Table first, later;
+  ASSERT_EQ(first.file.Open(path_), 0);
+  ASSERT_EQ(test::BeginPass(first.file, "pasada"), 0) << first.file.Detail();
+  first.file.SetStart(test::kCode);
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(first.file.Next(), 0);
+    ++first.Amount();
+    ASSERT_EQ(first.file.Put(), 0) << first.file.Detail();
+  }
+  ASSERT_EQ(first.file.Commit(), 0) << first.file.Detail();
+
+  ASSERT_EQ(later.file.Open(path_), 0);
+  ASSERT_EQ(test::BeginPass(later.file, "pasada"), 0) << later.file.Detail();
+  ASSERT_EQ(first.file.Next(), 0);
+  ++first.Amount();
+  EXPECT_EQ(first.file.Put(), kFileLocked);
+  EXPECT_NE(first.file.Detail().find("Otra ejecución de la misma conversión tomó el archivo"), std::string::npos)
+      << first.file.Detail();
+  EXPECT_FALSE(first.file.Marked());
+
+  const int walked = test::VisitRecords(later.file, test::kCode, [&] {
+    if (later.file.Marked()) return;
+    ++later.Amount();
+    EXPECT_EQ(later.file.Put(), 0) << later.file.Detail();
+  });
+  EXPECT_EQ(walked, 0);
+  int64_t left = -1;
+  EXPECT_EQ(later.file.EndProgress(&left), 0) << later.file.Detail();
+  EXPECT_EQ(left, 0);
+  EXPECT_EQ(first.file.EndProgress(&left), 0) << first.file.Detail();
+  EXPECT_EQ(left, 0);
+  first.file.Close();
+  later.file.Close();
+  EXPECT_EQ(Amounts(), (std::vector<int>{1, 1, 1, 1, 1}));
 }
 
 // The left-over count of a run's end, whichever write or sync of the table or its journal
@@ -203,7 +262,7 @@ TEST_F(PassMarksTest, TheLeftOverCountIsWhatTheFileHoldsWhateverFails) {
       test::FaultVfs vfs;
       Table t;
       ASSERT_EQ(t.file.Open(path_), 0) << t.file.Detail();
-      ASSERT_EQ(t.file.BeginProgress("pasada"), 0) << t.file.Detail();
+      ASSERT_EQ(test::BeginPass(t.file, "pasada"), 0) << t.file.Detail();
       vfs.FailNth(path_ + suffix, fault, nth);
       failed = false;
       t.file.SetStart(test::kCode);

@@ -14,6 +14,9 @@
 //                                     cache too small to hold it, so that SQLite writes
 //                                     into the file before the commit; prints "spilled"
 //                                     and waits, for ever, to be killed.
+//   files_test_helper suite-hold PATH JOB takes the suite hold of PATH, records JOB as
+//                                     running at station "otra", prints "held" and
+//                                     keeps it until killed.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +24,7 @@
 #include <thread>
 
 #include "platform/files/env.h"
+#include "platform/files/suite_hold.h"
 #include "platform/files/test_sql.h"
 #include "platform/files/test_table.h"
 
@@ -87,6 +91,15 @@ int SpillAndWait(const char* path) {
   for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
+int HoldSuite(const char* path, const char* job) {
+  files::SuiteHold hold;
+  files::SuiteJob recorded;
+  if (hold.Take(path, &recorded) != 0 || hold.Record({job, "otra", "hace un momento"}) != 0) return 1;
+  std::printf("held\n");
+  std::fflush(stdout);
+  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,8 +110,9 @@ int main(int argc, char** argv) {
   }
   if (argc == 4 && std::strcmp(argv[1], "deny-write") == 0) return HoldShare(argv[2], std::atoi(argv[3]));
   if (argc == 3 && std::strcmp(argv[1], "spill") == 0) return SpillAndWait(argv[2]);
+  if (argc == 4 && std::strcmp(argv[1], "suite-hold") == 0) return HoldSuite(argv[2], argv[3]);
   std::fprintf(stderr,
                "usage: files_test_helper rewrite PATH | lock PATH MS | hold PATH [exclusive] | "
-               "deny-write PATH MS | spill PATH\n");
+               "deny-write PATH MS | spill PATH | suite-hold PATH JOB\n");
   return 64;
 }
