@@ -11,13 +11,19 @@
 //   conversion_child program FOLDER [FAULT]   the whole program in the suite FOLDER (its
 //       program folder FOLDER/Dinarvex): logs in as DEMO, runs the conversion, closes its
 //       window and leaves through the exit question; exits with the program's code.
+//   conversion_child race FOLDER / race-program FOLDER   a station that presses at the
+//       same moment as another: "run FOLDER end" or "program FOLDER", answering every box
+//       by what it asks ("Si" to run and to leave, "No" to running again or continuing,
+//       the only button otherwise), and printing the text of each box on a line of its own.
 //   FAULT is KIND FILE NTH: the files whose path ends with FILE meet KIND (full-disk,
 //       write-error, sync-error or read-only) on their NTH write (or sync), on every one
 //       when NTH is 0.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -60,6 +66,23 @@ class DyingBackend : public ui::HeadlessBackend {
   std::string point_;
 };
 
+// Answers each box by what it asks, as a person who wants one conversion would, and prints
+// its text (line ends as blanks) for the test to read what this station was told.
+class RacingBackend : public DyingBackend {
+ public:
+  RacingBackend() : DyingBackend("end") {}
+
+  int Message(const ui::MessageBox& box) override {
+    std::string text = box.text;
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    std::printf("%s\n", text.c_str());
+    std::fflush(stdout);
+    if (box.buttons.size() < 2) return 1;
+    const bool wanted = box.text == "¿Desea ejecutar este proceso?" || box.text.starts_with("¿Seguro desea salir");
+    return wanted ? 1 : 2;
+  }
+};
+
 using files::test::FaultVfs;
 
 // Installs the fault that argv[first..first+2] name; false when they name none.
@@ -79,7 +102,7 @@ bool SetFault(FaultVfs& vfs, int argc, char** argv, int first) {
   return true;
 }
 
-int Run(const std::filesystem::path& folder, const std::string& point) {
+int Run(const std::filesystem::path& folder, const std::string& point, bool racing) {
   using catalogue::Table;
   app::ErrorManagerGlobal.emplace();
   catalogue::CatalogInit(*app::ErrorManagerGlobal);
@@ -90,19 +113,29 @@ int Run(const std::filesystem::path& folder, const std::string& point) {
   }
   std::filesystem::current_path(folder);
   if (catalogue::RelationManagerOf(Table::ParameML)->Open() != 0) return 1;
-  DyingBackend screen(point);
-  screen.Click("?BTN_EJECUTAR").Answer("Si").Answer("Aceptar");
+  std::optional<DyingBackend> dying;
+  std::optional<RacingBackend> racing_screen;
+  if (racing) {
+    racing_screen.emplace().Click("?BTN_EJECUTAR");
+  } else {
+    dying.emplace(point).Click("?BTN_EJECUTAR").Answer("Si").Answer("Aceptar");
+  }
   app::EjecutaProceso();
   if (point == "end") return 0;
   return 2;  // the point was never reached
 }
 
-int Program(const std::filesystem::path& folder) {
+int Program(const std::filesystem::path& folder, bool racing) {
   std::filesystem::current_path(folder / "Dinarvex");
-  ui::HeadlessBackend screen;
+  std::optional<ui::HeadlessBackend> scripted;
+  std::optional<RacingBackend> racing_screen;
+  ui::HeadlessBackend& screen = racing ? static_cast<ui::HeadlessBackend&>(racing_screen.emplace())
+                                       : scripted.emplace();
   screen.Type("?GLO:CODUSER", "DEMO").Tab().Type("?LOC:CLAVE", "demo123").Tab().Click("?BTN_INICIAR");
-  screen.Click("?BTN_PROCESO").Click("?BTN_EJECUTAR").Answer("Si").Answer("Aceptar").CloseBox();
-  screen.Click("?SALIR").Answer("Si");
+  screen.Click("?BTN_PROCESO").Click("?BTN_EJECUTAR");
+  if (!racing) screen.Answer("Si").Answer("Aceptar");
+  screen.CloseBox().Click("?SALIR");
+  if (!racing) screen.Answer("Si");
   return app::RunProgram(&app::Main);
 }
 
@@ -111,8 +144,12 @@ int Program(const std::filesystem::path& folder) {
 int main(int argc, char** argv) {
   FaultVfs vfs;
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (mode == "run" && argc >= 4 && SetFault(vfs, argc, argv, 4)) return Run(argv[2], argv[3]);
-  if (mode == "program" && argc >= 3 && SetFault(vfs, argc, argv, 3)) return Program(argv[2]);
-  std::fprintf(stderr, "usage: conversion_child run FOLDER POINT [FAULT] | program FOLDER [FAULT]\n");
+  if (mode == "run" && argc >= 4 && SetFault(vfs, argc, argv, 4)) return Run(argv[2], argv[3], false);
+  if (mode == "program" && argc >= 3 && SetFault(vfs, argc, argv, 3)) return Program(argv[2], false);
+  if (mode == "race" && argc == 3) return Run(argv[2], "end", true);
+  if (mode == "race-program" && argc == 3) return Program(argv[2], true);
+  std::fprintf(stderr,
+               "usage: conversion_child run FOLDER POINT [FAULT] | program FOLDER [FAULT] | race FOLDER | "
+               "race-program FOLDER\n");
   return 64;
 }

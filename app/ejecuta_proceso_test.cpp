@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/conversion_tables.h"
@@ -134,13 +136,19 @@ class ConversionSuite : public ::testing::Test {
     ErrorManagerGlobal.emplace();
     catalogue::CatalogInit(*ErrorManagerGlobal);
     for (const ConvertedTable& t : ConvertedTables()) Name(t.key.table);
-    WriteTables();
     Name(Table::ParameML);
+    WriteSuite();
+    ASSERT_EQ(catalogue::RelationManagerOf(Table::ParameML)->Open(), 0);
+  }
+
+  // The sixteen tables and a parameters record of the old currency, anew.
+  void WriteSuite() {
+    before_.clear();
+    WriteTables();
     std::vector<uint8_t> parameters(LayoutOf(Table::ParameML).length);
     library::ClearRecord(LayoutOf(Table::ParameML), parameters.data());
     SetParameters(parameters.data(), "Bs", "1", 1);
     Write(Table::ParameML, {parameters});
-    ASSERT_EQ(catalogue::RelationManagerOf(Table::ParameML)->Open(), 0);
   }
 
   // The table with `count` records instead, so that its run spans several commits.
@@ -520,6 +528,61 @@ INSTANTIATE_TEST_SUITE_P(
                       KillPoint{"AtTheEndBeforeTheParameters", "message:Fin del proceso", false, 16}),
     [](const ::testing::TestParamInfo<KillPoint>& info) { return std::string(info.param.name); });
 
+// What one station was told by the boxes of a racing run, one box a line.
+std::vector<std::string> Told(Child& station) {
+  std::vector<std::string> lines;
+  for (std::string line = station.ReadLine(); !line.empty(); line = station.ReadLine()) lines.push_back(line);
+  EXPECT_EQ(station.Wait(), 0);
+  return lines;
+}
+
+// Two stations press "Si" on one suite at nearly the same moment, 0 to 49 ms apart, each a
+// process of its own: every amount is divided once. The station that comes second is told
+// that a conversion runs at another station, or, once that one has ended, that the data
+// look converted already; only one ends with "Fin del proceso".
+class StationRace : public ConversionSuite {
+ protected:
+  void ExpectOneConversion(const std::vector<std::string>& first, const std::vector<std::string>& second,
+                           int* refused) {
+    for (const ConvertedTable& t : ConvertedTables()) ExpectConverted(t);
+    const std::vector<uint8_t> parameters = Read(catalogue::PAR::KEYPAR01).at(0);
+    using namespace catalogue::PAR;
+    EXPECT_EQ(AmountText(parameters.data(), FACTORCONVERSION), "100000");
+    const auto ended = [](const std::vector<std::string>& told) {
+      return std::count(told.begin(), told.end(), "Fin del proceso");
+    };
+    EXPECT_EQ(ended(first) + ended(second), 1);
+    const std::vector<std::string>& loser = ended(first) == 1 ? second : first;
+    const bool was_refused =
+        std::any_of(loser.begin(), loser.end(), [](const std::string& line) {
+          return line.starts_with("Se está ejecutando una conversión en la estación ") &&
+                 line.find("ninguna estación puede convertir, copiar ni restaurar") != std::string::npos;
+        });
+    const bool came_late = std::any_of(loser.begin(), loser.end(), [](const std::string& line) {
+      return line.starts_with("Los datos parecen convertidos ya");
+    });
+    EXPECT_TRUE(was_refused || came_late) << ::testing::PrintToString(loser);
+    *refused += was_refused ? 1 : 0;
+  }
+};
+
+TEST_F(StationRace, TwoConversionRunsPressingTogetherDivideEveryAmountOnce) {
+  catalogue::RelationManagerOf(Table::ParameML)->Close();
+  int refused = 0;
+  for (int delay = 0; delay < 50; ++delay) {
+    SCOPED_TRACE(std::to_string(delay) + " ms apart");
+    WriteSuite();
+    Child first({"race", dir_.string()});
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    Child second({"race", dir_.string()});
+    const std::vector<std::string> first_told = Told(first);
+    ExpectOneConversion(first_told, Told(second), &refused);
+    if (HasFailure()) break;
+  }
+  EXPECT_GT(refused, 25);  // most second stations pressed while the first still ran
+  ASSERT_EQ(catalogue::RelationManagerOf(Table::ParameML)->Open(), 0);
+}
+
 struct CommitFault {
   const char* name;
   files::test::FaultVfs::Fault fault;
@@ -756,13 +819,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, FailedParameters,
 class LoginSession : public ConversionSuite {
  protected:
   void SetUp() override {
-    ASSERT_EQ(tools::WriteDemoSuite(tools::StandardDemo(dir_.string())), "");
-    for (const catalogue::DiskFile& disk : catalogue::DiskFiles()) {
-      if (disk.folder == catalogue::Folder::RutaDatos) {
-        catalogue::SetDiskName(disk.table, (dir_ / "Dadm" / disk.file).string());
-      }
-    }
-    WriteTables();
+    LayOutSuite();
     fs::create_directories(dir_ / "run");
     runtime::test::SetEnvironment("XDG_RUNTIME_DIR", (dir_ / "run").string());
     previous_folder_ = fs::current_path();
@@ -771,6 +828,18 @@ class LoginSession : public ConversionSuite {
   void TearDown() override {
     fs::current_path(previous_folder_);
     runtime::test::UnsetEnvironment("XDG_RUNTIME_DIR");
+  }
+
+  // The demo suite, with the run's tables as WriteTables lays them out.
+  void LayOutSuite() {
+    ASSERT_EQ(tools::WriteDemoSuite(tools::StandardDemo(dir_.string())), "");
+    for (const catalogue::DiskFile& disk : catalogue::DiskFiles()) {
+      if (disk.folder == catalogue::Folder::RutaDatos) {
+        catalogue::SetDiskName(disk.table, (dir_ / "Dadm" / disk.file).string());
+      }
+    }
+    before_.clear();
+    WriteTables();
   }
 };
 
@@ -814,6 +883,38 @@ TEST_F(LoginSession, DemoSuiteHoldsAmountsToConvertInEveryTable) {
   screen_.Click("?SALIR").Answer("Si");
   EXPECT_EQ(RunProgram(&Main), 0);
   EXPECT_THAT(Log(), ::testing::ElementsAreArray(CleanLog({})));
+}
+
+// Two whole programs, each logged in at a station of its own (its own runtime folder, so
+// that each is the only copy at its station), press "Si" 0 to 45 ms apart on one suite.
+// Each program pauses two seconds after its login: ten trials here, the conversion run's
+// test above takes fifty.
+TEST_F(LoginSession, TwoStationsPressingTogetherDivideEveryAmountOnce) {
+  int refused = 0;
+  for (int delay = 0; delay < 50; delay += 5) {
+    SCOPED_TRACE(std::to_string(delay) + " ms apart");
+    LayOutSuite();
+    std::vector<std::unique_ptr<Child>> stations;
+    for (const char* station : {"run1", "run2"}) {
+      fs::create_directories(dir_ / station);
+      runtime::test::SetEnvironment("XDG_RUNTIME_DIR", (dir_ / station).string());
+      if (!stations.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+      stations.push_back(std::make_unique<Child>(std::vector<std::string>{"race-program", dir_.string()}));
+    }
+    const std::vector<std::string> first_told = Told(*stations[0]);
+    const std::vector<std::string> second_told = Told(*stations[1]);
+    for (const ConvertedTable& t : ConvertedTables()) ExpectConverted(t);
+    const auto ended = [](const std::vector<std::string>& told) {
+      return std::count(told.begin(), told.end(), "Fin del proceso");
+    };
+    EXPECT_EQ(ended(first_told) + ended(second_told), 1);
+    const std::vector<std::string>& loser = ended(first_told) == 1 ? second_told : first_told;
+    refused += std::any_of(loser.begin(), loser.end(), [](const std::string& line) {
+      return line.starts_with("Se está ejecutando una conversión en la estación ");
+    });
+    if (HasFailure()) break;
+  }
+  EXPECT_GT(refused, 5);
 }
 
 // The whole program in a child process (under the sanitizer build, any fault of memory ends
