@@ -12,6 +12,7 @@
 #include "app/ejecuta_proceso.h"
 #include "app/globals.h"
 #include "app/pausa.h"
+#include "app/suite_jobs.h"
 #include "platform/library/line_reader.h"
 #include "platform/library/window_manager.h"
 #include "platform/runtime/command.h"
@@ -129,6 +130,14 @@ bool EjecutaBCKRESTWindow::RestoreConfirmed() {
 // relied on and names why.
 int EjecutaBCKRESTWindow::RunScript(const Job& job, int level) {
   Update();
+  // The suite stays held until the script has ended, and with it every file it copies: a
+  // script that is cut short leaves its job recorded as unfinished.
+  SuiteJobTurn turn;
+  const SuiteJobKind kind = job.direction == Direction::Backup ? SuiteJobKind::kBackup : SuiteJobKind::kRestore;
+  if (const std::string refusal = turn.Take(kind); !refusal.empty()) {
+    ui::Message(refusal, "Problema", ui::Icon::Exclamation);
+    return level;
+  }
   if (job.direction == Direction::Restore && !RestoreConfirmed()) return level;
   ui::SetCursor(ui::Cursor::Wait);
   CopyPlan plan = PlanCopy(job.direction, log_folder_);
@@ -150,9 +159,11 @@ int EjecutaBCKRESTWindow::RunScript(const Job& job, int level) {
   MeasureSources(&plan.copies);
   loc_.*job.list = {runtime::FitString(job.running_text, kLogLineWidth)};
   window().Display();
+  turn.Start();
   const runtime::CommandResult result = runtime::RunCommand(job.command);
   quiet.Release();
   if (result.exit_code == runtime::kCommandNotStarted) {
+    turn.Cancel();
     ui::Message(result.error_text, "Problemas");
     ui::SetCursor(ui::Cursor::Normal);
     return library::kLevelFatal;
@@ -163,6 +174,7 @@ int EjecutaBCKRESTWindow::RunScript(const Job& job, int level) {
     faults.push_back(std::string(job.script) + " terminó con el código " + std::to_string(result.exit_code) +
                      "; su registro dice qué no se copió.");
   }
+  if (faults.empty()) turn.Finish();
   ReportFaults(job, faults);
   ui::SetCursor(ui::Cursor::Normal);
   return level;

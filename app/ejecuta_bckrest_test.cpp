@@ -17,6 +17,7 @@
 
 #include "app/ejecuta_bckrest_def.h"
 #include "app/globals.h"
+#include "app/suite_jobs.h"
 #include "platform/files/file_check.h"
 #include "platform/files/test_process.h"
 #include "platform/files/test_table.h"
@@ -452,6 +453,59 @@ TEST_F(BackupWindow, FileThatAnotherStationWritesStopsBothJobs) {
     EXPECT_EQ(ReadWholeFile(ParameCopy()), copy);  // neither copied nor restored
     WriteWholeFile(ParameCopy(), ReadWholeFile(parame_));  // the restore's turn needs a copy
   }
+}
+
+// The suite's hold: while another station converts, neither script runs; a restore whose
+// holder died is named at start-up and keeps every job but a restore from running until
+// a restore ends whole.
+TEST_F(BackupWindow, AnotherStationsJobOrARestoreLeftUnfinishedKeepsTheScriptsFromRunning) {
+  screen_.Click("?BTN_COPIAR");
+  EjecutaBCKREST();
+  ASSERT_TRUE(Reports(screen_).empty());
+  fs::remove(Log("ReconverBCK.log"));
+  const auto told = [](const char* button) {
+    ui::HeadlessBackend screen;
+    screen.Click(button);
+    EjecutaBCKREST();
+    EXPECT_EQ(screen.messages().size(), 1u);
+    return screen.messages().empty() ? ui::MessageBox{} : screen.messages()[0].box;
+  };
+  {
+    files::test::TestProcess converting(FILES_TEST_HELPER, {"suite-hold", SuiteHoldPath(), "conversión"});
+    ASSERT_EQ(converting.ReadLine(), "held");
+    for (const Job& job : kJobs) {
+      SCOPED_TRACE(job.button);
+      const ui::MessageBox box = told(job.button);
+      EXPECT_EQ(box.text,
+                "Se está ejecutando una conversión en la estación otra, desde el 12/12/2026 a las 07:05AM.\n"
+                "Mientras tanto ninguna estación puede convertir, copiar ni restaurar los datos: espere a que "
+                "termine y vuelva a intentarlo.");
+      EXPECT_EQ(box.caption, "Problema");
+      EXPECT_FALSE(fs::exists(Log(job.log)));
+    }
+    EXPECT_EQ(UnfinishedJobNotice(), "");  // the conversion still runs
+  }
+  {
+    files::test::TestProcess restoring(FILES_TEST_HELPER, {"suite-hold", SuiteHoldPath(), "restauración"});
+    ASSERT_EQ(restoring.ReadLine(), "held");
+    restoring.Kill();
+  }
+  const std::string unfinished =
+      "La restauración que comenzó el 12/12/2026 a las 07:05AM en la estación otra no terminó: los datos pueden "
+      "estar en parte restaurados y en parte no. Repita la restauración antes de cualquier otra cosa.";
+  EXPECT_EQ(UnfinishedJobNotice(), unfinished);
+  EXPECT_EQ(told("?BTN_COPIAR").text, unfinished);
+  EXPECT_FALSE(fs::exists(Log("ReconverBCK.log")));
+  SuiteJobTurn conversion;
+  EXPECT_EQ(conversion.Take(SuiteJobKind::kConversion), unfinished);
+
+  ui::HeadlessBackend screen;
+  Press(screen, "?BTN_RESTAURAR");
+  screen.Click("?BTN_COPIAR");
+  EjecutaBCKREST();
+  EXPECT_TRUE(Reports(screen).empty()) << Reports(screen)[0].text;
+  EXPECT_TRUE(fs::exists(Log("ReconverBCK.log")));
+  EXPECT_EQ(UnfinishedJobNotice(), "");
 }
 
 // A station that starts writing while the script copies cannot open the file, and the

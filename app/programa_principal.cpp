@@ -5,6 +5,7 @@
 #include "app/globals.h"
 #include "app/screen.h"
 #include "app/suite_checks.h"
+#include "app/suite_jobs.h"
 #include "app/suite_settings.h"
 #include "catalogue/catalogue.h"
 #include "platform/runtime/paths.h"
@@ -47,6 +48,7 @@ void ProgramaPrincipal(WindowProcedure main_window) {
     screen::ShowError(refusal, "Problema");
     Halt(1);
   }
+  if (const std::string notice = UnfinishedJobNotice(); !notice.empty()) screen::ShowError(notice, "Problema");
 
   {
     const FullWindowDragOff drag_off;

@@ -30,11 +30,6 @@ const char* JobName(SuiteJobKind job) {
   return kConversion;
 }
 
-std::string HoldPath() {
-  const std::string parameters = catalogue::DiskName(catalogue::Table::ParameML);
-  return parameters.substr(0, parameters.size() - runtime::FileNameOf(parameters).size()) + kHoldFileName;
-}
-
 // The station's name in the suite's settings, else the computer's.
 std::string StationName() {
   const std::string station(runtime::Clip(GLO::ESTACION.value()));
@@ -60,9 +55,14 @@ std::string RestoreToRepeat(const files::SuiteJob& job) {
 
 }  // namespace
 
+std::string SuiteHoldPath() {
+  const std::string parameters = catalogue::DiskName(catalogue::Table::ParameML);
+  return parameters.substr(0, parameters.size() - runtime::FileNameOf(parameters).size()) + kHoldFileName;
+}
+
 std::string SuiteJobTurn::Take(SuiteJobKind job) {
   Release();
-  const std::string path = HoldPath();
+  const std::string path = SuiteHoldPath();
   const int rc = hold_.Take(path, &found_);
   if (rc == files::kFileLocked) {
     const std::string what = found_.job.empty() ? "otro trabajo con los datos" : "una " + found_.job;
@@ -103,7 +103,7 @@ void SuiteJobTurn::Release() {
 std::string UnfinishedJobNotice() {
   files::SuiteHold hold;
   files::SuiteJob found;
-  if (hold.Take(HoldPath(), &found) != files::kNoError) return {};
+  if (hold.Take(SuiteHoldPath(), &found) != files::kNoError) return {};
   if (found.job == kRestore) return RestoreToRepeat(found);
   if (found.job != kBackup) return {};
   hold.Record({});

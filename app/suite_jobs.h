@@ -13,6 +13,9 @@ namespace app {
 
 enum class SuiteJobKind { kConversion, kBackup, kRestore };
 
+// The hold's file: beside the parameters record.
+std::string SuiteHoldPath();
+
 // The hold for one job of this station, from before its first question to its end.
 class SuiteJobTurn {
  public:
@@ -30,6 +33,11 @@ class SuiteJobTurn {
   void Start() { started_ = true; }
   // The job ended as it should: nothing is left unfinished.
   void Finish();
+  // The job could not start after all: the file says again what it said before.
+  void Cancel() {
+    started_ = false;
+    Release();
+  }
   // Lets go of the hold. A job that never started leaves the file as it found it.
   void Release();
 

@@ -29,7 +29,7 @@ TEST_F(SuiteHoldTest, AnotherStationsHoldKeepsThisOneOutUntilItDiesAndItsJobStay
     EXPECT_FALSE(hold.held());
     EXPECT_EQ(recorded.job, "restauración");
     EXPECT_EQ(recorded.station, "otra");
-    EXPECT_EQ(recorded.since, "hace un momento");
+    EXPECT_EQ(recorded.since, "12/12/2026 a las 07:05AM");
     other.Kill();
     other.Wait();
   }

@@ -94,7 +94,7 @@ int SpillAndWait(const char* path) {
 int HoldSuite(const char* path, const char* job) {
   files::SuiteHold hold;
   files::SuiteJob recorded;
-  if (hold.Take(path, &recorded) != 0 || hold.Record({job, "otra", "hace un momento"}) != 0) return 1;
+  if (hold.Take(path, &recorded) != 0 || hold.Record({job, "otra", "12/12/2026 a las 07:05AM"}) != 0) return 1;
   std::printf("held\n");
   std::fflush(stdout);
   for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
