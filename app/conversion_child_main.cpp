@@ -15,6 +15,10 @@
 //       same moment as another: "run FOLDER end" or "program FOLDER", answering every box
 //       by what it asks ("Si" to run and to leave, "No" to running again or continuing,
 //       the only button otherwise), and printing the text of each box on a line of its own.
+//   conversion_child converted-once PRISTINE CONVERTED   compares two suite folders laid
+//       out as the demo suite is, one untouched and one converted: every record of the
+//       sixteen tables must be its untouched self with each amount converted once. Prints
+//       a line for each table that differs and exits with 0 when none does.
 //   FAULT is KIND FILE NTH: the files whose path ends with FILE meet KIND (full-disk,
 //       write-error, sync-error or read-only) on their NTH write (or sync), on every one
 //       when NTH is 0.
@@ -26,7 +30,9 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "app/amount_conversion.h"
 #include "app/conversion_tables.h"
 #include "app/ejecuta_proceso.h"
 #include "app/globals.h"
@@ -36,7 +42,10 @@
 #include "catalogue/disk_names.h"
 #include "catalogue/modules.h"
 #include "catalogue/table_managers.h"
+#include "platform/files/errors.h"
 #include "platform/files/fault_vfs.h"
+#include "platform/files/keyed_file.h"
+#include "platform/files/test_walk.h"
 #include "platform/runtime/test_support.h"
 #include "platform/ui/headless/headless_backend.h"
 
@@ -141,6 +150,43 @@ int Program(const std::filesystem::path& folder, bool racing) {
 
 }  // namespace
 
+// The records of a table's file as bytes, sorted; empty when it cannot be opened.
+std::vector<std::vector<uint8_t>> SortedRecords(catalogue::Table table, const std::filesystem::path& path) {
+  std::vector<uint8_t> buffer(catalogue::Def(table).layout.length);
+  files::KeyedFile file(catalogue::Def(table).layout, buffer.data());
+  std::vector<std::vector<uint8_t>> records;
+  if (file.Open(path.string()) != files::kNoError) return records;
+  files::test::VisitRecords(file, 0, [&] { records.push_back(buffer); });
+  file.Close();
+  std::sort(records.begin(), records.end());
+  return records;
+}
+
+int ConvertedOnce(const std::filesystem::path& pristine, const std::filesystem::path& converted) {
+  app::ErrorManagerGlobal.emplace();
+  catalogue::CatalogInit(*app::ErrorManagerGlobal);
+  int differing = 0;
+  for (const app::ConvertedTable& t : app::ConvertedTables()) {
+    const auto disk = std::find_if(catalogue::DiskFiles().begin(), catalogue::DiskFiles().end(),
+                                   [&](const catalogue::DiskFile& d) { return d.table == t.key.table; });
+    const char* area = disk->folder == catalogue::Folder::RutaDatosNomina         ? "DNom"
+                       : disk->folder == catalogue::Folder::RutaDatosContabilidad ? "DCon01"
+                                                                                  : "Dadm";
+    std::vector<std::vector<uint8_t>> expected = SortedRecords(t.key.table, pristine / area / disk->file);
+    for (std::vector<uint8_t>& record : expected) {
+      for (const catalogue::FieldRef& f : t.amounts) {
+        if (!app::ConvertAmountField(record.data() + f.offset, f.digits)) return 2;
+      }
+    }
+    std::sort(expected.begin(), expected.end());
+    if (expected.empty() || SortedRecords(t.key.table, converted / area / disk->file) != expected) {
+      std::printf("%s differs\n", disk->file);
+      ++differing;
+    }
+  }
+  return differing == 0 ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
   FaultVfs vfs;
   const std::string mode = argc > 1 ? argv[1] : "";
@@ -148,8 +194,9 @@ int main(int argc, char** argv) {
   if (mode == "program" && argc >= 3 && SetFault(vfs, argc, argv, 3)) return Program(argv[2], false);
   if (mode == "race" && argc == 3) return Run(argv[2], "end", true);
   if (mode == "race-program" && argc == 3) return Program(argv[2], true);
+  if (mode == "converted-once" && argc == 4) return ConvertedOnce(argv[2], argv[3]);
   std::fprintf(stderr,
                "usage: conversion_child run FOLDER POINT [FAULT] | program FOLDER [FAULT] | race FOLDER | "
-               "race-program FOLDER\n");
+               "race-program FOLDER | converted-once PRISTINE CONVERTED\n");
   return 64;
 }

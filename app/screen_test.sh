@@ -5,7 +5,7 @@
 # only that text there. The screenshots stay in the output folder; `screenshots` leaves one
 # of every window there for a person to look at. Skips (77) where no X server can be started.
 #   screen_test.sh SOURCE_FOLDER BUILD_FOLDER OUTPUT_FOLDER CASE
-# CASE: status_line, calc, second_copy, focus_back, boxes or screenshots.
+# CASE: status_line, calc, second_copy, focus_back, boxes, two_stations or screenshots.
 set -eu
 source=$1
 build=$2
@@ -242,7 +242,7 @@ case_screenshots() {
 }
 
 # check_box NAME TITLE ICON BUTTONS DEFAULT TEXT: the box whose title matches TITLE lies on
-# the 1024x768 screen, all of it and so all its buttons, no wider than 640 pixels, and it
+# the screen, all of it and so all its buttons, no wider than 640 pixels, and it
 # shows exactly what a fresh box with TEXT shows: the whole text, wrapped as it fits.
 check_box() {
   wait_window "$2"
@@ -250,7 +250,9 @@ check_box() {
   keyboard_to "$box"
   shot "$1"
   eval "$(xdotool getwindowgeometry --shell "$box")"
-  { [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le 1024 ] && [ $((Y + HEIGHT)) -le 768 ]; } ||
+  screen_size=$(xdotool getdisplaygeometry)
+  { [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le "${screen_size% *}" ] &&
+    [ $((Y + HEIGHT)) -le "${screen_size#* }" ]; } ||
     fail "$1: the box (${WIDTH}x$HEIGHT at $X,$Y) leaves the screen"
   [ "$WIDTH" -le 640 ] || fail "$1: the box is $WIDTH pixels wide"
   crop "$1_box" "$box" 0 0 "$WIDTH" "$HEIGHT"
@@ -355,9 +357,88 @@ servidores (CFSERVID.VQF): sin convertir: la conversión no llegó a esta tabla 
   xdotool key Tab space  # No
 }
 
+# new_window PATTERN: waits for a shown window whose title matches and that is not one of
+# $taken; sets `win` to it and adds it to $taken.
+new_window() {
+  for _ in $(seq 1 300); do
+    for w in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
+      case " $taken " in
+        *" $w "*) ;;
+        *) win=$w; taken="$taken $w"; return 0 ;;
+      esac
+    done
+    sleep 0.2
+  done
+  fail "no new window titled $1 showed within 60 s"
+}
+
+# Two stations, each a program with a runtime folder of its own, click "procesa conversión"
+# 0 to 45 ms apart on one suite: one asks its question and converts, the other is told
+# that a conversion runs at another station, and every record of the sixteen tables is
+# its untouched self with each amount divided once.
+case_two_stations() {
+  suite=$out/suite
+  for delay in 0 0.02 0.045; do
+    "$source/tools/demo_suite.sh" "$suite" "$build" >/dev/null
+    rm -rf "$out/pristine"
+    cp -a "$suite" "$out/pristine"
+    taken=""
+    : >"$out/stations"
+    for station in a b; do
+      mkdir -p "$out/run_$station"
+      (cd "$suite/Dinarvex" && XDG_RUNTIME_DIR="$out/run_$station" exec ./dinarvexsor) >>"$out/$station.out" 2>&1 &
+      echo $! >>"$out/stations"
+      new_window "^Reconversi"
+      main=$win
+      eval "main_$station=\$win"
+      keyboard_to "$main"
+      login DEMO demo123
+      sleep 2.5
+      xdotool key Tab Return  # Ejecutar Proceso
+      new_window "^Reconversi"
+      eval "conversion_$station=\$win"
+    done
+    # Side by side and clear of the main windows, so that each click lands on its own
+    # window's button.
+    # shellcheck disable=SC2154  # set by the evals above
+    xdotool windowmove "$main_a" 0 540 windowmove "$main_b" 800 540 \
+      windowmove "$conversion_a" 0 0 windowmove "$conversion_b" 800 0
+    sleep 0.5
+    # shellcheck disable=SC2154  # set by the eval above
+    xdotool mousemove --window "$conversion_a" $run_button click 1 sleep "$delay" \
+      mousemove --window "$conversion_b" $run_button click 1
+    wait_window "^Problema\$"
+    refusal=$win
+    shot "two_stations_$delay"
+    holder=$(sed -n 2p "$suite/Dadm/RECONVERSION.LCK")
+    since=$(sed -n 3p "$suite/Dadm/RECONVERSION.LCK")
+    [ "$(sed -n 1p "$suite/Dadm/RECONVERSION.LCK")" = conversión ] || fail "the hold does not name the conversion"
+    if [ "$delay" = 0 ]; then
+      check_box two_stations_refusal "^Problema\$" exclamation "&Aceptar" 1 \
+        "Se está ejecutando una conversión en la estación $holder, desde el $since.
+Mientras tanto ninguna estación puede convertir, copiar ni restaurar los datos: espere a que termine y vuelva a intentarlo."
+    fi
+    keyboard_to "$refusal"
+    xdotool key Return
+    wait_window "^Confirmar"
+    keyboard_to "$win"
+    xdotool key shift+Tab space  # Si
+    wait_window "^Informaci"
+    keyboard_to "$win"
+    xdotool key Return
+    sleep 0.5
+    [ "$(xdotool search --onlyvisible --name '^Problema$' | wc -l)" = 0 ] || fail "a second refusal showed"
+    kill $(cat "$out/stations")
+    for pid in $(cat "$out/stations"); do wait "$pid" 2>/dev/null || true; done
+    "$build/app/conversion_child" converted-once "$out/pristine" "$suite" ||
+      fail "$delay s apart: not every amount was divided once"
+    echo "ok: two stations $delay s apart"
+  done
+}
+
 if [ "${5:-}" = --session ]; then
   "case_$case"
-  kill "$program_pid" 2>/dev/null || true
+  kill "${program_pid:-}" 2>/dev/null || true
   exit 0
 fi
 
@@ -375,4 +456,5 @@ export LSAN_OPTIONS="suppressions=$source/platform/ui/fltk/lsan_suppressions.txt
 # The boxes are looked at on a small screen.
 screen=1280x1024x24
 [ "$case" = boxes ] && screen=1024x768x24
+[ "$case" = two_stations ] && screen=1600x1024x24
 timeout 150 xvfb-run -a -s "-screen 0 $screen" "$0" "$source" "$build" "$out" "$case" --session
