@@ -69,8 +69,8 @@ CommandResult RunCommand(std::string_view command_line) {
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
   // Suspended until it is in the job: nothing it starts runs outside.
-  if (!CreateProcessW(program.empty() ? nullptr : program.c_str(), buffer.data(), nullptr,
-                      nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &startup, &process)) {
+  if (!CreateProcessW(program.empty() ? nullptr : program.c_str(), buffer.data(), nullptr, nullptr,
+                      FALSE, CREATE_SUSPENDED, nullptr, nullptr, &startup, &process)) {
     const DWORD error = GetLastError();
     CloseHandle(job);
     return NotStarted(error);
