@@ -17,16 +17,26 @@
 //   files_test_helper suite-hold PATH JOB takes the suite hold of PATH, records JOB as
 //                                     running at station "otra", prints "held" and
 //                                     keeps it until killed.
+//   files_test_helper run PATH LINE   holds the record file as the backup window does,
+//                                     prints "held", runs the command line, and ends
+//                                     with its exit code.
+//   files_test_helper tick N          writes its process id to "tick.pid", then a byte
+//                                     to "marca" every 20 ms, N times (the current folder).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
 #include "platform/files/env.h"
 #include "platform/files/suite_hold.h"
+#include "platform/files/file_hold.h"
 #include "platform/files/test_sql.h"
 #include "platform/files/test_table.h"
+#include "platform/runtime/command.h"
+#include "platform/runtime/test_support.h"
 
 using files::test::Table;
 
@@ -100,6 +110,25 @@ int HoldSuite(const char* path, const char* job) {
   for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
+int HoldAndRun(const char* path, const char* line) {
+  files::FileHold hold;
+  if (hold.Take(path) != 0) return 1;
+  std::printf("held\n");
+  std::fflush(stdout);
+  return runtime::RunCommand(line).exit_code;
+}
+
+int Tick(int times) {
+  // Renamed into place whole: a reader never finds the file empty.
+  std::ofstream("tick.tmp") << runtime::test::ProcessId();
+  std::filesystem::rename("tick.tmp", "tick.pid");
+  for (int i = 0; i < times; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::ofstream("marca", std::ios::app) << 'x';
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -111,8 +140,10 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "deny-write") == 0) return HoldShare(argv[2], std::atoi(argv[3]));
   if (argc == 3 && std::strcmp(argv[1], "spill") == 0) return SpillAndWait(argv[2]);
   if (argc == 4 && std::strcmp(argv[1], "suite-hold") == 0) return HoldSuite(argv[2], argv[3]);
+  if (argc == 4 && std::strcmp(argv[1], "run") == 0) return HoldAndRun(argv[2], argv[3]);
+  if (argc == 3 && std::strcmp(argv[1], "tick") == 0) return Tick(std::atoi(argv[2]));
   std::fprintf(stderr,
                "usage: files_test_helper rewrite PATH | lock PATH MS | hold PATH [exclusive] | "
-               "deny-write PATH MS | spill PATH | suite-hold PATH JOB\n");
+               "deny-write PATH MS | spill PATH | suite-hold PATH JOB | run PATH LINE | tick N\n");
   return 64;
 }

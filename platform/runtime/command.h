@@ -23,6 +23,12 @@ struct CommandResult {
 // runs the sh port of that batch script, "sh ./NAME.sh ARG" (ARG left out when empty),
 // and any other line runs as "sh -c LINE". A process ended by a signal gives 128 plus
 // the signal's number, as sh reports it.
+//
+// The process and the processes it starts (on POSIX, those that stay in its process
+// group) end with this program, however it ends, and whatever of them still runs when the
+// process ends is ended then; RunCommand returns once none of them runs. On POSIX the
+// open-file-description locks this program holds stay held until then, even when it has
+// died.
 CommandResult RunCommand(std::string_view command_line);
 
 }  // namespace runtime

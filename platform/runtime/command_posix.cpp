@@ -1,15 +1,32 @@
 #include "platform/runtime/command.h"
 
-#include <spawn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 extern char** environ;
+
+// The script does not run as this program's child. A guard process, a fork of this one
+// that never execs, starts it and waits for it. The guard has a copy of every descriptor
+// this program has, and with them the open-file-description locks it holds for the
+// script (the record files' holds): they stay held for as long as the guard lives, and
+// the guard lives until the script and everything it started are gone. The script runs
+// in a process group of its own, which the guard kills when the script ends (whatever it
+// left running) and when this program dies: the guard watches a pipe whose write end
+// only this program holds, and reads its end when the program is gone, even by SIGKILL.
+//
+// This program has threads, and a fork copies only the calling one: after the fork the
+// guard and the script make only async-signal-safe calls, on what was made before it.
 
 namespace runtime {
 namespace {
@@ -49,22 +66,161 @@ std::vector<std::string> ShArguments(std::string_view line) {
   return {"sh", "-c", std::string(line)};
 }
 
+// The paths a program of that bare name is tried at, in the order of the folders of PATH
+// (an empty entry is the current folder), as execvp tries them.
+std::vector<std::string> SearchPaths(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  const std::string folders = path != nullptr ? path : "/bin:/usr/bin";
+  std::vector<std::string> paths;
+  for (size_t start = 0;;) {
+    const size_t end = std::min(folders.find(':', start), folders.size());
+    const std::string folder = folders.substr(start, end - start);
+    paths.push_back(folder.empty() ? name : folder + "/" + name);
+    if (end == folders.size()) return paths;
+    start = end + 1;
+  }
+}
+
+// What the guard and the script need, all made before the first fork.
+struct Launch {
+  std::vector<const char*> programs;  // where sh is tried
+  std::vector<char*> argv;
+  sigset_t caller_mask;  // the calling thread's, for the script
+  sigset_t guard_wait;   // every signal blocked but SIGCHLD
+  int watch;             // read end: end of file once this program is gone
+  int report;            // write end: the errno of a script that did not start
+};
+
+void WriteError(int fd, int error) {
+  while (write(fd, &error, sizeof error) < 0 && errno == EINTR) {
+  }
+}
+
+[[noreturn]] void StartScript(const Launch& launch) {
+  setpgid(0, 0);
+  sigprocmask(SIG_SETMASK, &launch.caller_mask, nullptr);
+  // Tried at each path in turn, as execvp does; on success the report pipe closes unread.
+  int error = ENOENT;
+  bool denied = false;
+  for (const char* program : launch.programs) {
+    execve(program, launch.argv.data(), environ);
+    if (errno == EACCES) {
+      denied = true;
+    } else if (errno != ENOENT && errno != ENOTDIR) {
+      error = errno;
+      break;
+    }
+  }
+  WriteError(launch.report, error == ENOENT && denied ? EACCES : error);
+  _exit(127);
+}
+
+void IgnoreSignal(int) {}
+
+// The guard: every signal stays blocked (one sent to this program's group, such as a
+// Ctrl-C, must not end the guard and leave the script alone) but SIGCHLD while it waits.
+[[noreturn]] void Guard(const Launch& launch) {
+  // Whatever the script starts and leaves behind becomes the guard's child when its own
+  // parent ends, so that the guard can wait for it.
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
+  struct sigaction on_child {};
+  on_child.sa_handler = IgnoreSignal;
+  sigaction(SIGCHLD, &on_child, nullptr);
+  const pid_t script = fork();
+  if (script == 0) StartScript(launch);
+  if (script < 0) {
+    WriteError(launch.report, errno);
+    _exit(127);
+  }
+  setpgid(script, script);  // as the script does: whichever runs first
+  close(launch.report);
+
+  // Until the script ends by itself or this program is gone. The script is not reaped
+  // yet: while it is a zombie its process group's id cannot go to another process.
+  siginfo_t ended{};
+  for (;;) {
+    if (waitid(P_PID, script, &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == script)
+      break;
+    pollfd watch{launch.watch, POLLIN, 0};
+    // The program never writes: a readable watch is its end.
+    if (ppoll(&watch, 1, nullptr, &launch.guard_wait) > 0) break;
+  }
+  kill(-script, SIGKILL);
+  // Every descendant is the guard's child by now or once its parent is gone: no child
+  // left means they are all gone.
+  int status = 0;
+  for (;;) {
+    int child_status = 0;
+    const pid_t child = waitpid(-1, &child_status, 0);
+    if (child == script) status = child_status;
+    if (child < 0 && errno != EINTR) break;
+  }
+  _exit(WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status));
+}
+
+CommandResult NotStarted(int error) { return {kCommandNotStarted, std::strerror(error)}; }
+
 }  // namespace
 
 CommandResult RunCommand(std::string_view command_line) {
   std::vector<std::string> words = ShArguments(command_line);
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
+  const std::vector<std::string> programs = SearchPaths(words[0]);
+  Launch launch;
+  for (const std::string& program : programs) launch.programs.push_back(program.c_str());
+  for (std::string& word : words) launch.argv.push_back(word.data());
+  launch.argv.push_back(nullptr);
+  sigfillset(&launch.guard_wait);
+  sigdelset(&launch.guard_wait, SIGCHLD);
 
-  pid_t pid = 0;
-  int error = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
-  if (error != 0) return {kCommandNotStarted, std::strerror(error)};
-
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return {kCommandNotStarted, std::strerror(errno)};
+  // O_CLOEXEC: no program started by this one, the script included, holds an end.
+  int watch[2];
+  int report[2];
+  if (pipe2(watch, O_CLOEXEC) != 0) return NotStarted(errno);
+  if (pipe2(report, O_CLOEXEC) != 0) {
+    const int error = errno;
+    close(watch[0]);
+    close(watch[1]);
+    return NotStarted(error);
   }
+  launch.watch = watch[0];
+  launch.report = report[1];
+
+  // Signals wait until the guard has blocked them itself: none runs this program's
+  // handlers in the guard.
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &launch.caller_mask);
+  const pid_t guard = fork();
+  if (guard == 0) {
+    close(watch[1]);
+    close(report[0]);
+    Guard(launch);
+  }
+  const int fork_error = errno;
+  pthread_sigmask(SIG_SETMASK, &launch.caller_mask, nullptr);
+  close(watch[0]);
+  close(report[1]);
+
+  int start_error = 0;
+  if (guard < 0) {
+    start_error = fork_error;
+  } else {
+    while (read(report[0], &start_error, sizeof start_error) < 0 && errno == EINTR) {
+    }
+  }
+  close(report[0]);
+  int status = 0;
+  int wait_error = 0;
+  while (guard > 0 && waitpid(guard, &status, 0) < 0) {
+    if (errno != EINTR) {
+      wait_error = errno;
+      break;
+    }
+  }
+  // Only now, with the guard gone, does the guard's watch end.
+  close(watch[1]);
+  if (start_error != 0) return NotStarted(start_error);
+  if (wait_error != 0) return NotStarted(wait_error);
   if (WIFSIGNALED(status)) return {128 + WTERMSIG(status), {}};
   return {WEXITSTATUS(status), {}};
 }

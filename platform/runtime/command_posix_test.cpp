@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -41,6 +42,20 @@ TEST_F(RunCommandTest, GivesTheExitCode) {
 TEST_F(RunCommandTest, WaitsUntilTheProcessEnds) {
   ASSERT_EQ(RunCommand("sleep 0.2 && echo hecho > fin").exit_code, 0);
   EXPECT_EQ(Read("fin"), "hecho\n");
+}
+
+// What the script leaves running ends with it, in the background or orphaned by a
+// subshell that ended, and is gone when RunCommand returns.
+TEST_F(RunCommandTest, NothingTheScriptStartedOutlivesIt) {
+  const auto start = std::chrono::steady_clock::now();
+  const char* line = "sleep 30 & echo $! > fondo; (sleep 30 & echo $! > huerfano); exit 3";
+  ASSERT_EQ(RunCommand(line).exit_code, 3);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  for (const char* name : {"fondo", "huerfano"}) {
+    const std::string id = Read(name);
+    ASSERT_FALSE(id.empty()) << name;
+    EXPECT_FALSE(test::ProcessRuns(std::stoll(id))) << name;
+  }
 }
 
 TEST_F(RunCommandTest, BatchLinesRunTheirShPortsFromTheCurrentFolder) {

@@ -43,6 +43,8 @@ bool UnderWine();
 
 // This process's id.
 int64_t ProcessId();
+// True while the process with that id runs (or, on POSIX, has ended and not been reaped).
+bool ProcessRuns(int64_t id);
 
 // The exit code of a process that was killed: by SIGKILL on POSIX (128 + 9, as a shell
 // reports it), by TerminateProcess on Windows, which is given this code.

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 extern char** environ;
 
 namespace runtime::test {
@@ -17,6 +19,8 @@ void UnsetEnvironment(const std::string& name) { unsetenv(name.c_str()); }
 bool UnderWine() { return false; }
 
 int64_t ProcessId() { return getpid(); }
+
+bool ProcessRuns(int64_t id) { return kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM; }
 
 void KillThisProcess() {
   raise(SIGKILL);

@@ -45,6 +45,14 @@ bool UnderWine() {
 
 int64_t ProcessId() { return GetCurrentProcessId(); }
 
+bool ProcessRuns(int64_t id) {
+  const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(id));
+  if (process == nullptr) return false;
+  const bool runs = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+  CloseHandle(process);
+  return runs;
+}
+
 void KillThisProcess() {
   TerminateProcess(GetCurrentProcess(), kKilledExitCode);
   std::_Exit(kKilledExitCode);  // not reached: the process ends inside TerminateProcess
