@@ -26,6 +26,7 @@
 #include "platform/runtime/test_support.h"
 #include "platform/runtime/text.h"
 #include "platform/ui/headless/headless_backend.h"
+#include "scripts/testdata/stand_in.h"
 
 namespace app {
 namespace {
@@ -38,6 +39,12 @@ namespace fs = std::filesystem;
 
 const fs::path kSource = DINARVEX_SOURCE_DIR;
 constexpr const char* kModule = "Dinarvex$Dinvx003";
+// The date a test gives the complete backup's mark, and how the boxes tell it.
+constexpr const char* kMarkDate = "05/03/2026 14:07";
+constexpr const char* kPreviousBackupLine =
+    "La copia de respaldo anterior, del 05/03/2026 a las 14:07, sigue completa en CopiasREC.";
+constexpr const char* kNoPreviousBackupLine =
+    "No hay en CopiasREC una copia de respaldo anterior completa.";
 
 // A list row as the window keeps it: a STRING(120).
 std::string Row(std::string_view line) { return runtime::FitString(line, kLogLineWidth); }
@@ -55,15 +62,32 @@ class Writer : public files::test::TestProcess {
   }
 };
 
+// Stand-ins for cp and mv first on the PATH (scripts/testdata/stand_in.sh), which fail
+// or kill the script at a chosen call.
+class WithStandIns : public testing::Test {
+ protected:
+  void TearDown() override { ClearStandIn(); }
+
+  // At its call number `at`, `command` does `does`; every other call runs the real one.
+  void StandInFor(const std::string& command, int at, const char* does) {
+    scripts::test::PutStandIn(bin_.path() / "bin", command, at, does, path_);
+  }
+  void ClearStandIn() { scripts::test::RemoveStandIns(path_); }
+
+  const std::string path_ = getenv("PATH");
+
+ private:
+  const TestFolder bin_;
+};
+
 // <suite>/Sorvane.ini, <suite>/Datos/{Adm,Con,Nom} with a record file each (the data
 // paths read into their globals), and the program folder <suite>/.../Dinarvex laid out by
 // the install step, deep enough that the logs' full names are longer than 120 characters.
 // Each test runs in the program folder.
-class BackupWindow : public testing::Test {
+class BackupWindow : public WithStandIns {
  protected:
   void SetUp() override {
     home_ = fs::current_path();
-    path_ = getenv("PATH");
     suite_ = folder_.path();
     program_ = suite_ / std::string(60, 'c') / "Dinarvex";
     const fs::path data = suite_ / "Datos";
@@ -90,12 +114,24 @@ class BackupWindow : public testing::Test {
   }
   void TearDown() override {
     ErrorManagerGlobal.reset();
-    setenv("PATH", path_.c_str(), 1);
+    WithStandIns::TearDown();
     fs::current_path(home_);
   }
 
   fs::path Log(const char* name) const { return program_ / "CopiasREC" / name; }
   fs::path ParameCopy() const { return program_ / "CopiasREC" / "Dadm" / "CFPARAME.VQF"; }
+  fs::path StagedParameCopy() const {
+    return program_ / "CopiasREC" / ".nueva" / "Dadm" / "CFPARAME.VQF";
+  }
+  fs::path Mark() const { return program_ / "CopiasREC" / "CopiaCompleta.txt"; }
+
+  // A backup through the window that must go well.
+  void Backup() {
+    ui::HeadlessBackend screen;
+    screen.Click("?BTN_COPIAR");
+    EjecutaBCKREST();
+    ASSERT_TRUE(screen.messages().empty()) << screen.messages()[0].box.text;
+  }
 
   // The log's lines as the list shows them.
   std::vector<std::string> Rows(const char* log) const {
@@ -109,9 +145,17 @@ class BackupWindow : public testing::Test {
   }
 
   // Puts a stand-in in place of a script: its sh text runs in the program folder. It
-  // copies nothing, so the window is given no data areas whose copies it would miss.
+  // copies nothing, so the window is given no data areas whose copies it would miss. A
+  // backup's stand-in stages the three empty areas, and a restore's finds a complete
+  // backup, of kMarkDate.
   void StandIn(const char* script, const std::string& body) {
-    WriteWholeFile(program_ / script, body);
+    const bool backup = std::string_view(script) == "RESBACK.sh";
+    WriteWholeFile(
+        program_ / script,
+        (backup ? "mkdir -p CopiasREC/.nueva/Dadm CopiasREC/.nueva/DCon01 CopiasREC/.nueva/DNom\n"
+                : "") +
+            body);
+    WriteWholeFile(Mark(), std::string(kMarkDate) + "\r\n");
     GLO::RUTADATOS = "";
     GLO::RUTADATOSCONTABILIDAD = "";
     GLO::RUTADATOSNOMINA = "";
@@ -126,7 +170,6 @@ class BackupWindow : public testing::Test {
 
   ui::HeadlessBackend screen_;
   TestFolder folder_;
-  std::string path_;
   fs::path home_, suite_, program_, parame_;
   std::vector<fs::path> areas_;
 };
@@ -177,13 +220,16 @@ TEST_F(BackupWindow, BackupAndRestoreCopyEveryFileBothWaysAndShowTheirLogs) {
   EXPECT_EQ(library::ThreadWindowGlobals().ResponseGlobal, library::kRequestCancelled);
 }
 
-// The restore names what it replaces and the date of the copy, and runs only on "Si".
+// The restore names what it replaces and the date in the backup's completion mark, and
+// runs only on "Si".
 TEST_F(BackupWindow, RestoreAsksFirstAndNoLeavesEverythingAsItWas) {
   const std::string question_start =
       "Los datos de las áreas administrativa, contable y de nómina se reemplazarán por la copia de "
       "respaldo de CopiasREC";
   const std::string question_end = ".\n¿Desea restaurar la copia?";
-  WriteWholeFile(ParameCopy(), "copia");
+  Backup();
+  WriteWholeFile(Mark(), std::string(kMarkDate) + "\r\n");
+  fs::remove(Log("ReconverBCK.log"));  // the date is not the log's
   const std::string data = ReadWholeFile(parame_);
   {
     ui::HeadlessBackend screen;
@@ -191,29 +237,20 @@ TEST_F(BackupWindow, RestoreAsksFirstAndNoLeavesEverythingAsItWas) {
     EjecutaBCKREST();
     ASSERT_EQ(screen.messages().size(), 1u);
     const ui::ShownMessage& shown = screen.messages()[0];
-    EXPECT_EQ(shown.box.text, question_start + question_end);  // no backup log: no date
+    EXPECT_EQ(shown.box.text, question_start + ", del 05/03/2026 a las 14:07" + question_end);
     EXPECT_EQ(shown.box.caption, "Confirmar, por favor...");
     EXPECT_EQ(shown.box.icon, ui::Icon::Exclamation);
     EXPECT_EQ(shown.box.buttons, (std::vector<std::string>{"&Si", "&No"}));
     EXPECT_EQ(shown.box.default_button, 2);
     EXPECT_TRUE(screen.cursors().empty());
   }
-  // With the log of a backup: its date and time.
-  WriteWholeFile(Log("ReconverBCK.log"), "linea\r\n");
-  std::tm written{};
-  written.tm_year = 2026 - 1900;
-  written.tm_mon = 2;
-  written.tm_mday = 5;
-  written.tm_hour = 14;
-  written.tm_min = 7;
-  written.tm_isdst = -1;
-  const auto when = std::chrono::system_clock::from_time_t(std::mktime(&written));
-  fs::last_write_time(Log("ReconverBCK.log"), std::chrono::file_clock::from_sys(when));
+  // A mark whose date cannot be read: no date.
+  WriteWholeFile(Mark(), "");
   ui::HeadlessBackend screen;
   screen.Click("?BTN_RESTAURAR");  // and the box is left to its default
   EjecutaBCKREST();
   ASSERT_EQ(screen.messages().size(), 1u);
-  EXPECT_EQ(screen.messages()[0].box.text, question_start + ", del 05/03/2026 a las 14:07" + question_end);
+  EXPECT_EQ(screen.messages()[0].box.text, question_start + question_end);
   EXPECT_NE(screen.messages()[0].answer, 1);
   EXPECT_FALSE(fs::exists(Log("ReconverREST.log")));
   EXPECT_TRUE(screen.Shown(kModule)->Control("?LIST2").rows.empty());
@@ -273,38 +310,47 @@ TEST_F(BackupWindow, LongLinesAreCutToTheListsWidth) {
 }
 
 // The real scripts made to fail: the list shows the log, with a line for each fault below
-// it, and the box names the files and the script's exit code.
+// it, and the box names the files and the script's exit code, and after a backup what
+// became of the previous one.
 TEST_F(BackupWindow, FailedScriptShowsItsLogAndSaysWhyTheResultIsNotSound) {
-  const fs::path copy_folder = program_ / "CopiasREC";
+  Backup();
+  WriteWholeFile(Mark(), std::string(kMarkDate) + "\r\n");
   struct Case {
     const char* name;
     const char* button;
     std::function<void()> spoil, mend;
     std::function<std::vector<std::string>()> faults;
     const char* unsound_text;
+    size_t log_lines;
   };
   const Case cases[] = {
       {"a data folder missing", "?BTN_COPIAR", [&] { fs::rename(areas_[1], suite_ / "aparte"); },
        [&] { fs::rename(suite_ / "aparte", areas_[1]); },
-       [] { return std::vector<std::string>{"RESBACK.BAT terminó con el código 1; su registro dice qué no se copió."}; },
-       "La copia de respaldo no es confiable:"},
-      {"a copy that cannot be written", "?BTN_COPIAR",
-       [&] {
-         fs::remove(ParameCopy());
-         fs::create_directories(ParameCopy());
+       [] {
+         return std::vector<std::string>{
+             "RESBACK.BAT terminó con el código 1; su registro dice qué no se copió.",
+             kPreviousBackupLine};
        },
-       [&] { fs::remove_all(ParameCopy()); },
+       "La copia de respaldo no es confiable:", 12},
+      {"a copy that cannot be written", "?BTN_COPIAR", [&] { StandInFor("cp", 1, "fail"); },
+       [&] { ClearStandIn(); },
        [&] {
          return std::vector<std::string>{
-             "ATENCIÓN: No se copió el archivo " + parame_.string() + " en " + ParameCopy().string() + ".",
-             "RESBACK.BAT terminó con el código 1; su registro dice qué no se copió."};
+             "ATENCIÓN: El archivo " + StagedParameCopy().string() + " tiene " +
+                 std::to_string(fs::file_size(parame_) / 2) + " bytes y su original " +
+                 parame_.string() + " tiene " + std::to_string(fs::file_size(parame_)) + " bytes.",
+             "RESBACK.BAT terminó con el código 1; su registro dice qué no se copió.",
+             kPreviousBackupLine};
        },
-       "La copia de respaldo no es confiable:"},
-      {"a backup folder missing for the restore", "?BTN_RESTAURAR",
-       [&] { fs::rename(copy_folder / "DNom", suite_ / "aparte"); },
-       [&] { fs::rename(suite_ / "aparte", copy_folder / "DNom"); },
-       [] { return std::vector<std::string>{"RESREST.BAT terminó con el código 1; su registro dice qué no se copió."}; },
-       "La restauración no es confiable:"},
+       "La copia de respaldo no es confiable:", 12},
+      // Nothing is replaced, so every live file still matches its copy in size.
+      {"a copy that cannot be written for the restore", "?BTN_RESTAURAR",
+       [&] { StandInFor("cp", 2, "fail"); }, [&] { ClearStandIn(); },
+       [&] {
+         return std::vector<std::string>{
+             "RESREST.BAT terminó con el código 1; su registro dice qué no se copió."};
+       },
+       "La restauración no es confiable:", 13},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -314,7 +360,7 @@ TEST_F(BackupWindow, FailedScriptShowsItsLogAndSaysWhyTheResultIsNotSound) {
     EjecutaBCKREST();
     const bool backup = std::string_view(c.button) == "?BTN_COPIAR";
     const std::vector<std::string> log = Rows(backup ? "ReconverBCK.log" : "ReconverREST.log");
-    ASSERT_EQ(log.size(), 12u);
+    ASSERT_EQ(log.size(), c.log_lines) << (Reports(screen).empty() ? "" : Reports(screen)[0].text);
     std::vector<std::string> rows = log;
     std::string text = c.unsound_text;
     for (const std::string& fault : c.faults()) {
@@ -326,6 +372,8 @@ TEST_F(BackupWindow, FailedScriptShowsItsLogAndSaysWhyTheResultIsNotSound) {
     EXPECT_EQ(Reports(screen)[0].text, text);
     EXPECT_EQ(Reports(screen)[0].caption, "Problema");
     EXPECT_EQ(Reports(screen)[0].icon, ui::Icon::Error);
+    EXPECT_FALSE(fs::exists(program_ / "CopiasREC" / ".nueva"));
+    EXPECT_EQ(ReadWholeFile(Mark()), std::string(kMarkDate) + "\r\n");
     c.mend();
   }
 }
@@ -334,25 +382,32 @@ TEST_F(BackupWindow, FailedScriptShowsItsLogAndSaysWhyTheResultIsNotSound) {
 // says so, and no box about the log comes first.
 TEST_F(BackupWindow, ScriptsWordIsNotTakenForIt) {
   fs::copy_file(program_ / "RESBACK.sh", program_ / "RESBACK_real.sh");
-  WriteWholeFile(program_ / "RESBACK.sh", "sh ./RESBACK_real.sh \"$@\" && : > '" + ParameCopy().string() + "'\n");
+  WriteWholeFile(program_ / "RESBACK.sh",
+                 "sh ./RESBACK_real.sh \"$@\" && : > '" + StagedParameCopy().string() + "'\n");
   screen_.Click("?BTN_COPIAR");
   EjecutaBCKREST();
   ASSERT_EQ(Reports(screen_).size(), 1u);
-  EXPECT_EQ(Reports(screen_)[0].text, "La copia de respaldo no es confiable:\nATENCIÓN: El archivo " +
-                                          ParameCopy().string() + " tiene 0 bytes y su original " +
-                                          parame_.string() + " tiene " + std::to_string(fs::file_size(parame_)) +
-                                          " bytes.");
+  EXPECT_EQ(Reports(screen_)[0].text,
+            "La copia de respaldo no es confiable:\nATENCIÓN: El archivo " +
+                StagedParameCopy().string() + " tiene 0 bytes y su original " + parame_.string() +
+                " tiene " + std::to_string(fs::file_size(parame_)) + " bytes.\n" +
+                kNoPreviousBackupLine);
+  EXPECT_FALSE(fs::exists(Mark()));
 
   StandIn("RESBACK.sh", "rm -f CopiasREC/ReconverBCK.log; exit 3\n");
   ui::HeadlessBackend screen;
   screen.Click("?BTN_COPIAR");
   EjecutaBCKREST();
   ASSERT_EQ(Reports(screen).size(), 1u);
-  EXPECT_EQ(Reports(screen)[0].text,
-            "La copia de respaldo no es confiable:\nRESBACK.BAT terminó con el código 3; su registro dice qué "
-            "no se copió.");
+  EXPECT_EQ(
+      Reports(screen)[0].text,
+      "La copia de respaldo no es confiable:\nRESBACK.BAT terminó con el código 3; su registro dice qué "
+      "no se copió.\n" +
+          std::string(kPreviousBackupLine));
   EXPECT_EQ(screen.Shown(kModule)->Control("?LIST1").rows,
-            std::vector<std::string>{Row("RESBACK.BAT terminó con el código 3; su registro dice qué no se copió.")});
+            (std::vector<std::string>{
+                Row("RESBACK.BAT terminó con el código 3; su registro dice qué no se copió."),
+                Row(kPreviousBackupLine)}));
 }
 
 TEST_F(BackupWindow, MissingLogEmptiesTheListAndSaysSo) {
@@ -397,6 +452,7 @@ TEST_F(BackupWindow, EmptyLogSaysWhereNothingWasFound) {
 }
 
 TEST_F(BackupWindow, CommandProcessorThatCannotStartClosesTheWindowCancelled) {
+  Backup();
   const fs::path no_shell = suite_ / "sin_sh";
   fs::create_directories(no_shell);
   setenv("PATH", no_shell.c_str(), 1);
@@ -493,9 +549,13 @@ TEST_F(BackupWindow, RestoreAfterACrashedRunGivesExactlyTheBackup) {
   EXPECT_TRUE(Sound(parame_));
 }
 
-// A damaged data file gives a damaged copy: the list names it and the window says the
-// backup is not sound; a restore of it is refused and leaves the data as they are.
+// A damaged data file gives a damaged copy: the list names it, the window says the
+// backup is not sound and the previous one stays. A damaged copy in the complete backup
+// is not restored, and the data stay as they are.
 TEST_F(BackupWindow, DamagedCopyIsReportedAndNotRestored) {
+  Backup();
+  WriteWholeFile(Mark(), std::string(kMarkDate) + "\r\n");
+  const std::string sound_copy = ReadWholeFile(ParameCopy());
   {
     const auto middle = static_cast<std::streamoff>(fs::file_size(parame_) / 2);
     std::fstream f(parame_, std::ios::binary | std::ios::in | std::ios::out);
@@ -503,22 +563,35 @@ TEST_F(BackupWindow, DamagedCopyIsReportedAndNotRestored) {
     f << std::string(4000, '\0');
   }
   const std::string damaged = ReadWholeFile(parame_);
-  screen_.Click("?BTN_COPIAR").Click("?BTN_RESTAURAR").Answer("Si");
+  screen_.Click("?BTN_COPIAR");
   EjecutaBCKREST();
-  ASSERT_EQ(Reports(screen_).size(), 2u) << Reports(screen_)[0].text;
-  const std::string line = "ATENCIÓN: El archivo " + ParameCopy().string() + " no pasó la comprobación (";
+  ASSERT_EQ(Reports(screen_).size(), 1u);
+  const std::string line =
+      "ATENCIÓN: El archivo " + StagedParameCopy().string() + " no pasó la comprobación (";
   const std::vector<std::string> rows = ListRows("?LIST1");
-  ASSERT_EQ(rows.size(), Rows("ReconverBCK.log").size() + 1);
-  EXPECT_EQ(rows.back(), Row(line));
+  ASSERT_EQ(rows.size(), Rows("ReconverBCK.log").size() + 2);
+  EXPECT_EQ(rows[rows.size() - 2], Row(line));
+  EXPECT_EQ(rows.back(), Row(kPreviousBackupLine));
   const ui::MessageBox backup = Reports(screen_)[0];
   EXPECT_EQ(backup.text.rfind("La copia de respaldo no es confiable:\n" + line, 0), 0u) << backup.text;
+  EXPECT_TRUE(backup.text.ends_with(std::string("\n") + kPreviousBackupLine)) << backup.text;
   EXPECT_EQ(backup.caption, "Problema");
   EXPECT_EQ(backup.icon, ui::Icon::Error);
+  EXPECT_EQ(ReadWholeFile(ParameCopy()), sound_copy);
 
-  const ui::MessageBox restore = Reports(screen_)[1];
-  EXPECT_EQ(restore.text.rfind("La copia de respaldo está dañada y no se restauró nada:\n" + line, 0), 0u)
+  WriteWholeFile(ParameCopy(), damaged);
+  ui::HeadlessBackend screen;
+  screen.Click("?BTN_RESTAURAR").Answer("Si");
+  EjecutaBCKREST();
+  ASSERT_EQ(Reports(screen).size(), 1u);
+  const ui::MessageBox restore = Reports(screen)[0];
+  const std::string copy_line =
+      "ATENCIÓN: El archivo " + ParameCopy().string() + " no pasó la comprobación (";
+  EXPECT_EQ(restore.text.rfind(
+                "La copia de respaldo está dañada y no se restauró nada:\n" + copy_line, 0),
+            0u)
       << restore.text;
-  EXPECT_TRUE(ListRows("?LIST2").empty());
+  EXPECT_TRUE(screen.Shown(kModule)->Control("?LIST2").rows.empty());
   EXPECT_FALSE(fs::exists(Log("ReconverREST.log")));
   EXPECT_EQ(ReadWholeFile(parame_), damaged);
 }
