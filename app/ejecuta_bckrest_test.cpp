@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 
 #include <chrono>
 #include <filesystem>
@@ -15,18 +16,28 @@
 #include <thread>
 #include <vector>
 
+#include "app/backup_set.h"
+#include "app/conversion_tables.h"
 #include "app/ejecuta_bckrest_def.h"
+#include "app/fixture_amounts.h"
 #include "app/globals.h"
+#include "catalogue/disk_names.h"
+#include "catalogue/modules.h"
+#include "platform/files/errors.h"
+#include "platform/files/fault_env.h"
 #include "platform/files/file_check.h"
 #include "platform/files/test_process.h"
 #include "platform/files/test_table.h"
+#include "platform/files/test_walk.h"
 #include "platform/library/window_manager.h"
 #include "platform/runtime/command.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/decimal.h"
 #include "platform/runtime/test_support.h"
 #include "platform/runtime/text.h"
 #include "platform/ui/headless/headless_backend.h"
 #include "scripts/testdata/stand_in.h"
+#include "tools/demo_suite.h"
 
 namespace app {
 namespace {
@@ -629,6 +640,268 @@ TEST_F(BackupWindow, CalcShowsTheConvertedTestAmount) {
     EXPECT_TRUE(screen.errors().empty());
     EXPECT_EQ(screen.Shown(kModule)->Control("?MONTOS").text, runtime::FitString(c.shown, 20));
   }
+}
+
+// The demo suite's sixteen converted tables in the administrative area, and the program
+// folder laid out beside the areas; each test runs in the program folder. The backups are
+// checked by every amount of every record, field by field, against the fixture's list.
+class AmountBackup : public WithStandIns {
+ protected:
+  void SetUp() override {
+    home_ = fs::current_path();
+    ASSERT_EQ(tools::WriteDemoSuite({.folder = suite_.string(), .records_per_table = 60}), "");
+    ASSERT_EQ(runtime::RunCommand("sh " + (kSource / "tools" / "install_layout.sh").string() + " " +
+                                  program_.string())
+                  .exit_code,
+              0);
+    fs::current_path(program_);
+    InitGlobals();
+    GLO::RUTADATOS = (suite_ / "Dadm").string();
+    GLO::RUTADATOSCONTABILIDAD = (suite_ / "DCon01").string();
+    GLO::RUTADATOSNOMINA = (suite_ / "DNom").string();
+    ErrorManagerGlobal.emplace();
+  }
+  void TearDown() override {
+    ErrorManagerGlobal.reset();
+    WithStandIns::TearDown();
+    fs::current_path(home_);
+  }
+
+  static std::string DataFile(catalogue::Table table, const fs::path& folder) {
+    for (const catalogue::DiskFile& disk : catalogue::DiskFiles()) {
+      if (disk.table == table) return (folder / disk.file).string();
+    }
+    return {};
+  }
+
+  // Every amount of every record of the sixteen tables in the administrative area, one
+  // line each: table, record (in the order of the run's key), field, value.
+  std::vector<std::string> Amounts() const {
+    std::vector<std::string> lines;
+    for (const ConvertedTable& t : ConvertedTables()) {
+      const catalogue::TableDef& def = catalogue::Def(t.key.table);
+      std::vector<uint8_t> buffer(def.layout.length);
+      files::KeyedFile file(def.layout, buffer.data());
+      EXPECT_EQ(file.Open(DataFile(t.key.table, suite_ / "Dadm")), 0) << file.Detail();
+      int record = 0;
+      files::test::VisitRecords(file, t.key.index, [&] {
+        for (const files::FieldDecl& f : test::FixtureAmounts(t.key.table)) {
+          lines.push_back(std::string(def.label) + " " + std::to_string(record) + " " + f.name +
+                          " " +
+                          runtime::DecimalFieldText(buffer.data() + f.offset, f.digits, f.places)
+                              .value_or("?"));
+        }
+        ++record;
+      });
+      file.Close();
+    }
+    return lines;
+  }
+
+  // Gives every amount of every record the value `amount`, as a conversion would change them.
+  void ChangeAmounts(const char* amount) const {
+    for (const ConvertedTable& t : ConvertedTables()) {
+      const catalogue::TableDef& def = catalogue::Def(t.key.table);
+      std::vector<uint8_t> buffer(def.layout.length);
+      files::KeyedFile file(def.layout, buffer.data());
+      ASSERT_EQ(file.Open(DataFile(t.key.table, suite_ / "Dadm")), 0) << file.Detail();
+      ASSERT_EQ(file.SetStart(t.key.index), 0);
+      while (file.Next() == 0) {
+        for (const files::FieldDecl& f : test::FixtureAmounts(t.key.table)) {
+          ASSERT_TRUE(runtime::StoreDecimalField(buffer.data() + f.offset, f.digits, f.places,
+                                                 *runtime::Decimal::Parse(amount)));
+        }
+        ASSERT_EQ(file.Put(), 0) << file.Detail();
+      }
+      ASSERT_EQ(file.Close(), 0);
+    }
+  }
+
+  // Presses a job's button (a restore that `asks` answered "Si"); the boxes it showed, its
+  // question left out.
+  std::vector<ui::MessageBox> Run(const char* button, bool asks = true) {
+    ui::HeadlessBackend screen;
+    if (asks) {
+      Press(screen, button);
+    } else {
+      screen.Click(button);
+    }
+    EjecutaBCKREST();
+    EXPECT_TRUE(screen.errors().empty());
+    question_ = screen.messages().empty() ? "" : screen.messages()[0].box.text;
+    return Reports(screen);
+  }
+
+  // A complete backup of the amounts as they are, its mark dated kMarkDate.
+  std::vector<std::string> BackUp() {
+    EXPECT_TRUE(Run("?BTN_COPIAR").empty());
+    WriteWholeFile(Mark(), std::string(kMarkDate) + "\r\n");
+    return Amounts();
+  }
+
+  // The restore's copies left beside the live files.
+  int LeftBeside() const {
+    int left = 0;
+    for (const auto& entry : fs::directory_iterator(suite_ / "Dadm"))
+      left += entry.path().extension() == ".rest";
+    return left;
+  }
+
+  fs::path Mark() const { return backup_ / kCompletionMark; }
+
+  const TestFolder folder_;
+  const fs::path suite_ = folder_.path();
+  const fs::path program_ = suite_ / "Dinarvex";
+  const fs::path backup_ = program_ / "CopiasREC";
+  fs::path home_;
+  std::string question_;  // the first box of the last job
+};
+
+// A backup killed between two files or inside one leaves the previous backup whole, the
+// window says so with its date, and a restore brings back exactly the previous backup.
+TEST_F(AmountBackup, BackupCutShortLeavesThePreviousOneWhole) {
+  const std::vector<std::string> backed_up = BackUp();
+  ChangeAmounts("1.23");
+  ASSERT_NE(Amounts(), backed_up);
+  struct Case {
+    const char* name;
+    const char* does;
+    bool copy_short;  // a copy of another size than its source is named
+  };
+  const Case cases[] = {{"killed between two files", "kill", false},
+                        {"killed inside a file", "half-kill", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StandInFor("cp", 5, c.does);
+    const std::vector<ui::MessageBox> boxes = Run("?BTN_COPIAR");
+    ClearStandIn();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind("La copia de respaldo no es confiable:\n", 0), 0u)
+        << boxes[0].text;
+    EXPECT_TRUE(boxes[0].text.ends_with(
+        "\nRESBACK.BAT terminó con el código 137; su registro dice qué no se "
+        "copió.\n" +
+        std::string(kPreviousBackupLine)))
+        << boxes[0].text;
+    EXPECT_EQ(boxes[0].text.find(" bytes y su original ") != std::string::npos, c.copy_short)
+        << boxes[0].text;
+    EXPECT_FALSE(fs::exists(backup_ / kStagingFolder));
+    EXPECT_EQ(ReadWholeFile(Mark()), std::string(kMarkDate) + "\r\n");
+  }
+  EXPECT_TRUE(Run("?BTN_RESTAURAR").empty());
+  EXPECT_EQ(question_.find(", del 05/03/2026 a las 14:07.\n"), question_.find(", del "))
+      << question_;
+  EXPECT_EQ(Amounts(), backed_up);
+}
+
+// A backup onto a full disk (a small file system mounted over CopiasREC) leaves the
+// previous backup whole, and the window says so.
+TEST_F(AmountBackup, BackupOntoAFullDiskLeavesThePreviousOneWhole) {
+  uintmax_t data = 0;
+  for (const auto& entry : fs::directory_iterator(suite_ / "Dadm")) data += entry.file_size();
+  // Room for the scripts, the logs and one backup and a half.
+  const std::string size = "size=" + std::to_string(data + data / 2 + (256 << 10));
+  if (mount("tmpfs", backup_.c_str(), "tmpfs", 0, size.c_str()) != 0) {
+    GTEST_SKIP() << "no file system can be mounted here: " << std::strerror(errno);
+  }
+  struct Unmount {
+    const fs::path& at;
+    ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
+  } unmount{backup_};
+  ASSERT_EQ(runtime::RunCommand("sh " + (kSource / "tools" / "install_layout.sh").string() + " " +
+                                program_.string())
+                .exit_code,
+            0);
+  const std::vector<std::string> backed_up = BackUp();
+  ChangeAmounts("1.23");
+  const std::vector<ui::MessageBox> boxes = Run("?BTN_COPIAR");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find(" bytes y su original "), std::string::npos) << boxes[0].text;
+  EXPECT_TRUE(
+      boxes[0].text.ends_with("\nRESBACK.BAT terminó con el código 1; su registro dice qué no se "
+                              "copió.\n" +
+                              std::string(kPreviousBackupLine)))
+      << boxes[0].text;
+  EXPECT_FALSE(fs::exists(backup_ / kStagingFolder));
+  EXPECT_TRUE(Run("?BTN_RESTAURAR").empty());
+  EXPECT_EQ(Amounts(), backed_up);
+}
+
+// A restore without a complete backup, or from one that has no copy of a live file, is
+// refused before it asks, and changes nothing.
+TEST_F(AmountBackup, RestoreIsRefusedWithoutACompleteBackupOfEveryFile) {
+  ChangeAmounts("1.23");
+  const std::vector<std::string> changed = Amounts();
+  std::vector<ui::MessageBox> boxes = Run("?BTN_RESTAURAR", false);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text,
+            "La copia de respaldo de CopiasREC no está completa; no se restauró nada.");
+  EXPECT_EQ(boxes[0].caption, "Problema");
+  EXPECT_EQ(boxes[0].icon, ui::Icon::Error);
+
+  BackUp();
+  ChangeAmounts("4.56");
+  const std::vector<std::string> later = Amounts();
+  const std::string detmov = DataFile(catalogue::Table::DetMovML, suite_ / "Dadm");
+  const std::string cpdocu = DataFile(catalogue::Table::CpdocuML, suite_ / "Dadm");
+  fs::remove(DataFile(catalogue::Table::DetMovML, backup_ / "Dadm"));
+  fs::remove(DataFile(catalogue::Table::CpdocuML, backup_ / "Dadm"));
+  boxes = Run("?BTN_RESTAURAR", false);
+  ASSERT_EQ(boxes.size(), 1u);
+  const std::string first = std::min(detmov, cpdocu), second = std::max(detmov, cpdocu);
+  EXPECT_EQ(
+      boxes[0].text,
+      "La copia de respaldo no tiene copia de estos archivos de datos, y no se restauró nada:\n" +
+          first + "\n" + second);
+  EXPECT_EQ(question_, boxes[0].text);  // asked nothing first
+  EXPECT_FALSE(fs::exists(backup_ / "ReconverREST.log"));
+  EXPECT_EQ(Amounts(), later);
+  EXPECT_NE(later, changed);
+}
+
+// A restore killed between its renames leaves a mix; the next restore brings back exactly
+// the backup, and nothing is left beside the live files.
+TEST_F(AmountBackup, RestoreKilledBetweenRenamesIsMadeWholeByTheNext) {
+  const std::vector<std::string> backed_up = BackUp();
+  ChangeAmounts("1.23");
+  const std::vector<std::string> changed = Amounts();
+  StandInFor("mv", 6, "kill");
+  const std::vector<ui::MessageBox> boxes = Run("?BTN_RESTAURAR");
+  ClearStandIn();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(
+      boxes[0].text,
+      "La restauración no es confiable:\nRESREST.BAT terminó con el código 137; su registro dice qué no se "
+      "copió.");
+  const std::vector<std::string> mix = Amounts();
+  EXPECT_NE(mix, backed_up);
+  EXPECT_NE(mix, changed);
+  EXPECT_GT(LeftBeside(), 0);
+
+  EXPECT_TRUE(Run("?BTN_RESTAURAR").empty());
+  EXPECT_EQ(Amounts(), backed_up);
+  EXPECT_EQ(LeftBeside(), 0);
+}
+
+// A backup marked complete whose promotion was cut short is put in place before the next
+// restore, which brings it back with its own date.
+TEST_F(AmountBackup, BackupLeftHalfPromotedIsPutInPlaceBeforeTheRestore) {
+  BackUp();
+  ChangeAmounts("1.23");
+  ASSERT_EQ(runtime::RunCommand("cmd.exe /c .\\RESBACK.BAT,1").exit_code, 0);
+  const std::vector<std::string> staged = Amounts();
+  files::test::FaultEnv env;
+  env.Fail("DCon01.anterior", files::test::FaultEnv::Fault::kRenameError);
+  BackupSet set(backup_.string(), &env);
+  std::string detail;
+  ASSERT_EQ(set.MarkComplete("11/12/2026 10:35", &detail), files::kNoError) << detail;
+  ASSERT_NE(set.RollForward(&detail), files::kNoError);
+  ChangeAmounts("4.56");
+
+  EXPECT_TRUE(Run("?BTN_RESTAURAR").empty());
+  EXPECT_NE(question_.find(", del 11/12/2026 a las 10:35.\n"), std::string::npos) << question_;
+  EXPECT_EQ(Amounts(), staged);
+  EXPECT_FALSE(fs::exists(backup_ / kStagingFolder));
 }
 
 }  // namespace
