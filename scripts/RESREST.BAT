@@ -85,7 +85,8 @@ for /f "tokens=1* delims==" %%A in ('set Datos') do (
 goto :eof
 
 rem Puts the restore's copies beside the live files of the data path in variable %1 in
-rem their places; a file not replaced is logged and sets Fallo.
+rem their places; a file not replaced is logged and sets Fallo. A move that failed leaves
+rem its source, which tells it: wine's move sets no errorlevel.
 :Reemplaza
 call :Ruta %~1
 if not defined Datos goto :eof
@@ -93,7 +94,7 @@ for /f "tokens=1* delims==" %%A in ('set Datos') do (
   if /i "%%A"=="Datos" if exist "%%B\*.vqf.rest" (
     for /f "eol=| delims=" %%F in ('dir /b /a-d "%%B\*.vqf.rest"') do (
       move /Y "%%B\%%F" "%%B\%%~nF" >nul 2>&1
-      if errorlevel 1 (
+      if exist "%%B\%%F" (
         echo No se pudo reemplazar %%B\%%~nF>>ReconverREST.log
         set "Fallo=1"
       )

@@ -164,14 +164,16 @@ const Probe kProbes[] = {
      "if exist \"vacia\\*.vqf.rest\" del /Q \"vacia\\*.vqf.rest\" >nul 2>&1\r\n"
      "for /f \"eol=| delims=\" %%F in ('dir /b /a-d \"vacia\"') do echo [%%F]",
      "[B.VQF]\r\n[B.VQF.rest]\r\n[B.VQF]\r\n"},
-    {"MoveReplacesAFileByTheNameWithoutItsLastExtensionAndSetsErrorlevel",
+    // Wine's move sets no errorlevel when it fails: a move that failed leaves its source.
+    {"MoveReplacesAFileByTheNameWithoutItsLastExtensionOrLeavesIt",
      "echo viejo>\"vacia\\A.VQF\"\r\ncopy /Y \"Datos con blanco\\A.VQF\" \"vacia\\A.VQF.rest\" >nul\r\n"
      "for %%B in (\"vacia\") do for /f \"eol=| delims=\" %%F in ('dir /b /a-d \"%%~B\\*.vqf.rest\"') do (\r\n"
      "  move /Y \"%%~B\\%%F\" \"%%~B\\%%~nF\" >nul 2>&1\r\n"
-     "  if errorlevel 1 (\r\n    echo %%~nF: no\r\n  ) else (\r\n    echo %%~nF: si\r\n  )\r\n)\r\n"
+     "  if exist \"%%~B\\%%F\" (\r\n    echo %%~nF: no\r\n  ) else (\r\n    echo %%~nF: si\r\n  )\r\n)\r\n"
      "for %%F in (\"vacia\\A.VQF\") do echo [%%~zF]\r\nif not exist \"vacia\\*.rest\" echo sin copias\r\n"
-     "move /Y \"vacia\\falta.rest\" \"vacia\\falta\" >nul 2>&1\r\nif errorlevel 1 echo falla",
-     "A.VQF: si\r\n[1]\r\nsin copias\r\nfalla\r\n", 1},
+     "echo b>\"vacia\\B.VQF.rest\"\r\nmove /Y \"vacia\\B.VQF.rest\" \"falta\\B.VQF\" >nul 2>&1\r\n"
+     "if exist \"vacia\\B.VQF.rest\" echo falla\r\nexit /b 0",
+     "A.VQF: si\r\n[1]\r\nsin copias\r\nfalla\r\n"},
     {"ExitWithACodeEndsTheScript", "set \"Fallo=3\"\r\nexit /b %Fallo%\r\necho mal", "", 3},
 };
 
