@@ -649,7 +649,10 @@ class AmountBackup : public WithStandIns {
  protected:
   void SetUp() override {
     home_ = fs::current_path();
-    ASSERT_EQ(tools::WriteDemoSuite({.folder = suite_.string(), .records_per_table = 60}), "");
+    tools::DemoSuite demo;
+    demo.folder = suite_.string();
+    demo.records_per_table = 60;
+    ASSERT_EQ(tools::WriteDemoSuite(demo), "");
     ASSERT_EQ(runtime::RunCommand("sh " + (kSource / "tools" / "install_layout.sh").string() + " " +
                                   program_.string())
                   .exit_code,
