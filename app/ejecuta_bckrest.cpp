@@ -74,6 +74,13 @@ std::string PreviousBackupLine(const BackupSet& backups) {
          " sigue completa en CopiasREC.";
 }
 
+// What the box after a restore that is not sound says of the backup it restored.
+std::string RestoredBackupLine(const BackupSet& backups) {
+  const std::string words = DateWords(backups.CompleteDate().value_or(""));
+  return "La copia de respaldo" + (words.empty() ? "" : ", " + words + ",") +
+         " sigue completa en CopiasREC: puede restaurarla de nuevo.";
+}
+
 class EjecutaBCKRESTWindow : public library::ProcedureWindow {
  public:
   EjecutaBCKRESTWindow(EjecutaBCKRESTLocals& loc, ui::Window& window, library::Toolbar& toolbar,
@@ -195,9 +202,12 @@ int EjecutaBCKRESTWindow::RunScript(const Job& job, int level) {
   }
   if (job.direction == Direction::Backup) {
     Promote(backups, date, &faults);
-  } else {
-    ReportFaults(job, job.unsound_text, faults);
+    ui::SetCursor(ui::Cursor::Normal);
+    return level;
   }
+  // A restore changes nothing of the backup: it can be made again.
+  if (!faults.empty()) faults.push_back(RestoredBackupLine(backups));
+  ReportFaults(job, job.unsound_text, faults);
   ui::SetCursor(ui::Cursor::Normal);
   return level;
 }

@@ -56,6 +56,8 @@ constexpr const char* kPreviousBackupLine =
     "La copia de respaldo anterior, del 05/03/2026 a las 14:07, sigue completa en CopiasREC.";
 constexpr const char* kNoPreviousBackupLine =
     "No hay en CopiasREC una copia de respaldo anterior completa.";
+constexpr const char* kRestoredBackupLine =
+    "La copia de respaldo, del 05/03/2026 a las 14:07, sigue completa en CopiasREC: puede restaurarla de nuevo.";
 
 // A list row as the window keeps it: a STRING(120).
 std::string Row(std::string_view line) { return runtime::FitString(line, kLogLineWidth); }
@@ -359,7 +361,8 @@ TEST_F(BackupWindow, FailedScriptShowsItsLogAndSaysWhyTheResultIsNotSound) {
        [&] { StandInFor("cp", 2, "fail"); }, [&] { ClearStandIn(); },
        [&] {
          return std::vector<std::string>{
-             "RESREST.BAT terminó con el código 1; su registro dice qué no se copió."};
+             "RESREST.BAT terminó con el código 1; su registro dice qué no se copió.",
+             kRestoredBackupLine};
        },
        "La restauración no es confiable:", 13},
   };
@@ -875,7 +878,8 @@ TEST_F(AmountBackup, RestoreKilledBetweenRenamesIsMadeWholeByTheNext) {
   EXPECT_EQ(
       boxes[0].text,
       "La restauración no es confiable:\nRESREST.BAT terminó con el código 137; su registro dice qué no se "
-      "copió.");
+      "copió.\n" +
+          std::string(kRestoredBackupLine));
   const std::vector<std::string> mix = Amounts();
   EXPECT_NE(mix, backed_up);
   EXPECT_NE(mix, changed);
