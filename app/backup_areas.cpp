@@ -5,6 +5,7 @@
 #include <set>
 #include <string_view>
 
+#include "app/backup_set.h"
 #include "app/globals.h"
 #include "catalogue/catalogue.h"
 #include "platform/files/errors.h"
@@ -17,16 +18,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The three areas in the scripts' order: the data folder and its folder in the backup.
+// The three areas in the scripts' order: the data folder and its folder in a backup.
 struct Area {
   std::string data;
   const char* copies;
 };
 
 std::vector<Area> Areas() {
-  return {{std::string(runtime::Clip(GLO::RUTADATOS.value())), "Dadm"},
-          {std::string(runtime::Clip(GLO::RUTADATOSCONTABILIDAD.value())), "DCon01"},
-          {std::string(runtime::Clip(GLO::RUTADATOSNOMINA.value())), "DNom"}};
+  return {{std::string(runtime::Clip(GLO::RUTADATOS.value())), kAreaFolders[0]},
+          {std::string(runtime::Clip(GLO::RUTADATOSCONTABILIDAD.value())), kAreaFolders[1]},
+          {std::string(runtime::Clip(GLO::RUTADATOSNOMINA.value())), kAreaFolders[2]}};
 }
 
 bool IsRecordFileName(std::string_view name) {
@@ -55,18 +56,26 @@ CopyPlan PlanCopy(Direction direction, const std::string& backup_folder) {
   CopyPlan plan;
   for (const Area& area : Areas()) {
     if (area.data.empty()) continue;
-    const std::string copies = runtime::JoinPath(backup_folder, area.copies);
     if (direction == Direction::Backup) {
+      const std::string copies = BackupSet(backup_folder).StagedArea(area.copies);
       for (const std::string& name : RecordFileNames(area.data)) {
         plan.quiet.push_back(runtime::JoinPath(area.data, name));
         plan.copies.push_back({runtime::JoinPath(area.data, name), runtime::JoinPath(copies, name)});
       }
     } else {
+      const std::string copies = runtime::JoinPath(backup_folder, area.copies);
+      const std::vector<std::string> live = RecordFileNames(area.data);
+      const std::vector<std::string> copied = RecordFileNames(copies);
       // A file the restore does not replace is held too: it must not change while the
       // others go back to their old state.
       std::set<std::string> quiet;
-      for (const std::string& name : RecordFileNames(area.data)) quiet.insert(runtime::JoinPath(area.data, name));
-      for (const std::string& name : RecordFileNames(copies)) {
+      for (const std::string& name : live) {
+        quiet.insert(runtime::JoinPath(area.data, name));
+        if (!std::binary_search(copied.begin(), copied.end(), name)) {
+          plan.without_copy.push_back(runtime::JoinPath(area.data, name));
+        }
+      }
+      for (const std::string& name : copied) {
         plan.check_before.push_back(runtime::JoinPath(copies, name));
         plan.copies.push_back({runtime::JoinPath(copies, name), runtime::JoinPath(area.data, name)});
         quiet.insert(runtime::JoinPath(area.data, name));

@@ -25,13 +25,14 @@ struct PlannedCopy {
 };
 
 // The record files (named "*.vqf" in any case) around one run of a script, full paths.
-// A backup copies the files of the data folders into the backup folder; a restore
-// copies the backup folder's files back over the data folders. An area whose data path
-// is empty is left out, as the scripts leave it alone.
+// A backup copies the files of the data folders into the backup folder's staging folder
+// (backup_set.h); a restore copies the complete backup's files back over the data
+// folders. An area whose data path is empty is left out, as the scripts leave it alone.
 struct CopyPlan {
   std::vector<std::string> check_before;  // must be sound before anything runs
   std::vector<std::string> quiet;         // held while the script runs
   std::vector<PlannedCopy> copies;        // must stand whole and sound once it has run
+  std::vector<std::string> without_copy;  // live files a restore has no copy of
 };
 CopyPlan PlanCopy(Direction direction, const std::string& backup_folder);
 

@@ -1,18 +1,19 @@
 #include "app/ejecuta_bckrest.h"
 
-#include <chrono>
 #include <ctime>
-#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/amount_conversion.h"
 #include "app/backup_areas.h"
+#include "app/backup_set.h"
 #include "app/ejecuta_bckrest_def.h"
 #include "app/ejecuta_proceso.h"
 #include "app/globals.h"
 #include "app/pausa.h"
 #include "app/suite_jobs.h"
+#include "platform/files/errors.h"
 #include "platform/library/line_reader.h"
 #include "platform/library/window_manager.h"
 #include "platform/runtime/command.h"
@@ -65,20 +66,20 @@ constexpr Job kRestore = {
     &EjecutaBCKRESTLocals::restore_list, "La restauración está en curso" DINARVEX_SCRIPT_WINDOW,
     "La restauración no es confiable:"};
 
-// ", del 11/12/2026 a las 10:35" for the backup log's last write, which the last backup
-// made; empty when there is no log.
-std::string BackupDate(const std::string& log_folder) {
-  std::error_code error;
-  const std::string log = runtime::JoinPath(log_folder, kBackup.log_name);
-  const auto written = std::filesystem::last_write_time(runtime::PathOf(log), error);
-  if (error) return {};
-  const std::time_t seconds =
-      std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(written));
-  const std::tm* local = std::localtime(&seconds);
-  if (local == nullptr) return {};
-  char text[40];
-  std::strftime(text, sizeof text, ", del %d/%m/%Y a las %H:%M", local);
-  return text;
+// What the box after a backup that is not promoted says of the one before it.
+std::string PreviousBackupLine(const BackupSet& backups) {
+  const std::optional<std::string> date = backups.CompleteDate();
+  if (!date) return "No hay en CopiasREC una copia de respaldo anterior completa.";
+  const std::string words = DateWords(*date);
+  return "La copia de respaldo anterior" + (words.empty() ? "" : ", " + words + ",") +
+         " sigue completa en CopiasREC.";
+}
+
+// What the box after a restore that is not sound says of the backup it restored.
+std::string RestoredBackupLine(const BackupSet& backups) {
+  const std::string words = DateWords(backups.CompleteDate().value_or(""));
+  return "La copia de respaldo" + (words.empty() ? "" : ", " + words + ",") +
+         " sigue completa en CopiasREC: puede restaurarla de nuevo.";
 }
 
 class EjecutaBCKRESTWindow : public library::ProcedureWindow {
@@ -95,10 +96,12 @@ class EjecutaBCKRESTWindow : public library::ProcedureWindow {
   void PrepareWindow() override;
 
  private:
-  bool RestoreConfirmed();
+  bool RestoreConfirmed(const std::string& date);
   int RunScript(const Job& job, int level);
   void MuestraLog(const Job& job, bool report_missing_log);
-  void ReportFaults(const Job& job, const std::vector<std::string>& faults);
+  void Promote(BackupSet& backups, const std::string& date, std::vector<std::string>* faults);
+  void ReportFaults(const Job& job, const std::string& heading,
+                    const std::vector<std::string>& faults);
   void Calc();
 
   EjecutaBCKRESTLocals& loc_;
@@ -114,12 +117,36 @@ void EjecutaBCKRESTWindow::PrepareWindow() {
                                                               : library::kRequestCompleted);
 }
 
-// A restore overwrites the live data of all three areas at once: the user says so first.
-bool EjecutaBCKRESTWindow::RestoreConfirmed() {
+// A restore overwrites the live data of all three areas at once: the user says so first,
+// told the date of the backup's completion mark.
+bool EjecutaBCKRESTWindow::RestoreConfirmed(const std::string& date) {
+  const std::string words = DateWords(date);
   const std::string question =
       "Los datos de las áreas administrativa, contable y de nómina se reemplazarán por la copia de "
-      "respaldo de CopiasREC" + BackupDate(log_folder_) + ".\n¿Desea restaurar la copia?";
+      "respaldo de CopiasREC" +
+      (words.empty() ? "" : ", " + words) + ".\n¿Desea restaurar la copia?";
   return ui::Message(question, "Confirmar, por favor...", ui::Icon::Exclamation, "&Si|&No", 2) == 1;
+}
+
+// A backup that was completed but not yet put in place goes there before either job
+// starts (a new backup would remove it half promoted); else the message that refuses the job.
+std::string RollForwardRefusal(BackupSet& backups) {
+  std::string detail;
+  if (backups.RollForward(&detail) == files::kNoError) return {};
+  return "La copia de respaldo completa de " + backups.Staging() +
+         " no se pudo poner en lugar de la anterior, y no se hizo nada:\n" + detail;
+}
+
+// A restore needs a complete backup that holds a copy of every record file of the areas;
+// else the message that refuses it.
+std::string RestoreRefusal(const BackupSet& backups, const CopyPlan& plan) {
+  if (!backups.CompleteDate())
+    return "La copia de respaldo de CopiasREC no está completa; no se restauró nada.";
+  if (plan.without_copy.empty()) return {};
+  std::string refusal =
+      "La copia de respaldo no tiene copia de estos archivos de datos, y no se restauró nada:";
+  for (const std::string& path : plan.without_copy) refusal += "\n" + path;
+  return refusal;
 }
 
 // The window waits for the script with the wait cursor. A command processor that cannot
@@ -127,21 +154,30 @@ bool EjecutaBCKRESTWindow::RestoreConfirmed() {
 // another station has a file open; the files stay held against other stations until the
 // script has ended. Then every file the script was to copy must stand whole and sound,
 // and the script must end with exit code 0; else the window says the result is not to be
-// relied on and names why.
+// relied on and names why. A backup sound in every part replaces the previous one; any
+// other leaves the previous one as it was, and the window says which one there is.
 int EjecutaBCKRESTWindow::RunScript(const Job& job, int level) {
   Update();
   // The suite stays held until the script has ended, and with it every file it copies: a
-  // script that is cut short leaves its job recorded as unfinished.
+  // program that dies before leaves its job recorded as unfinished.
   SuiteJobTurn turn;
   const SuiteJobKind kind = job.direction == Direction::Backup ? SuiteJobKind::kBackup : SuiteJobKind::kRestore;
-  if (const std::string refusal = turn.Take(kind); !refusal.empty()) {
-    ui::Message(refusal, "Problema", ui::Icon::Exclamation);
+  if (const std::string held = turn.Take(kind); !held.empty()) {
+    ui::Message(held, "Problema", ui::Icon::Exclamation);
     return level;
   }
-  if (job.direction == Direction::Restore && !RestoreConfirmed()) return level;
-  ui::SetCursor(ui::Cursor::Wait);
+  BackupSet backups(log_folder_);
+  std::string refusal = RollForwardRefusal(backups);
   CopyPlan plan = PlanCopy(job.direction, log_folder_);
-  std::string refusal;
+  if (refusal.empty() && job.direction == Direction::Restore)
+    refusal = RestoreRefusal(backups, plan);
+  if (!refusal.empty()) {
+    ui::Message(refusal, "Problema", ui::Icon::Error);
+    return level;
+  }
+  if (job.direction == Direction::Restore && !RestoreConfirmed(*backups.CompleteDate()))
+    return level;
+  ui::SetCursor(ui::Cursor::Wait);
   if (const std::vector<std::string> damaged = DamageLines(plan.check_before); !damaged.empty()) {
     refusal = "La copia de respaldo está dañada y no se restauró nada:";
     for (const std::string& line : damaged) refusal += "\n" + line;
@@ -159,6 +195,7 @@ int EjecutaBCKRESTWindow::RunScript(const Job& job, int level) {
   MeasureSources(&plan.copies);
   loc_.*job.list = {runtime::FitString(job.running_text, kLogLineWidth)};
   window().Display();
+  const std::string date = MarkDate(std::time(nullptr));
   turn.Start();
   const runtime::CommandResult result = runtime::RunCommand(job.command);
   quiet.Release();
@@ -174,18 +211,53 @@ int EjecutaBCKRESTWindow::RunScript(const Job& job, int level) {
     faults.push_back(std::string(job.script) + " terminó con el código " + std::to_string(result.exit_code) +
                      "; su registro dice qué no se copió.");
   }
+  if (job.direction == Direction::Backup) {
+    // Whatever became of it, Promote's box says which backup there is.
+    Promote(backups, date, &faults);
+    turn.Finish();
+    ui::SetCursor(ui::Cursor::Normal);
+    return level;
+  }
+  // A restore changes nothing of the backup: it can be made again. Until one ends whole,
+  // the suite's hold keeps every other job from running.
   if (faults.empty()) turn.Finish();
-  ReportFaults(job, faults);
+  if (!faults.empty()) faults.push_back(RestoredBackupLine(backups));
+  ReportFaults(job, job.unsound_text, faults);
   ui::SetCursor(ui::Cursor::Normal);
   return level;
 }
 
-// Every fault gets a line below the log's, and the window says the result is not to be
-// relied on.
-void EjecutaBCKRESTWindow::ReportFaults(const Job& job, const std::vector<std::string>& faults) {
+// A backup without faults is marked complete and put in place of the previous one. One
+// with faults is removed, and the box says what became of the previous one.
+void EjecutaBCKRESTWindow::Promote(BackupSet& backups, const std::string& date,
+                                   std::vector<std::string>* faults) {
+  std::string detail;
+  if (faults->empty() && backups.MarkComplete(date, &detail) != files::kNoError) {
+    faults->push_back("ATENCIÓN: " + detail);
+  }
+  if (!faults->empty()) {
+    backups.DropStaging();
+    faults->push_back(PreviousBackupLine(backups));
+    ReportFaults(kBackup, kBackup.unsound_text, *faults);
+    return;
+  }
+  if (backups.RollForward(&detail) != files::kNoError) {
+    ReportFaults(
+        kBackup,
+        "La copia de respaldo está completa en " + backups.Staging() +
+            ", pero no se pudo poner en lugar de la anterior; se hará antes de la próxima copia o "
+            "restauración:",
+        {detail});
+  }
+}
+
+// Every fault gets a line below the log's, and the box says what they mean under
+// `heading`.
+void EjecutaBCKRESTWindow::ReportFaults(const Job& job, const std::string& heading,
+                                        const std::vector<std::string>& faults) {
   if (faults.empty()) return;
   std::vector<std::string>& list = loc_.*job.list;
-  std::string text = job.unsound_text;
+  std::string text = heading;
   for (const std::string& line : faults) {
     list.push_back(runtime::FitString(line, kLogLineWidth));
     text += "\n" + line;

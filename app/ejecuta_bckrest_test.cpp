@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 
 #include <chrono>
 #include <filesystem>
@@ -15,18 +16,29 @@
 #include <thread>
 #include <vector>
 
+#include "app/backup_set.h"
+#include "app/conversion_tables.h"
 #include "app/ejecuta_bckrest_def.h"
+#include "app/fixture_amounts.h"
 #include "app/globals.h"
 #include "app/suite_jobs.h"
+#include "catalogue/disk_names.h"
+#include "catalogue/modules.h"
+#include "platform/files/errors.h"
+#include "platform/files/fault_env.h"
 #include "platform/files/file_check.h"
 #include "platform/files/test_process.h"
 #include "platform/files/test_table.h"
+#include "platform/files/test_walk.h"
 #include "platform/library/window_manager.h"
 #include "platform/runtime/command.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/decimal.h"
 #include "platform/runtime/test_support.h"
 #include "platform/runtime/text.h"
 #include "platform/ui/headless/headless_backend.h"
+#include "scripts/testdata/stand_in.h"
+#include "tools/demo_suite.h"
 
 namespace app {
 namespace {
@@ -39,6 +51,14 @@ namespace fs = std::filesystem;
 
 const fs::path kSource = DINARVEX_SOURCE_DIR;
 constexpr const char* kModule = "Dinarvex$Dinvx003";
+// The date a test gives the complete backup's mark, and how the boxes tell it.
+constexpr const char* kMarkDate = "05/03/2026 14:07";
+constexpr const char* kPreviousBackupLine =
+    "La copia de respaldo anterior, del 05/03/2026 a las 14:07, sigue completa en CopiasREC.";
+constexpr const char* kNoPreviousBackupLine =
+    "No hay en CopiasREC una copia de respaldo anterior completa.";
+constexpr const char* kRestoredBackupLine =
+    "La copia de respaldo, del 05/03/2026 a las 14:07, sigue completa en CopiasREC: puede restaurarla de nuevo.";
 
 // A list row as the window keeps it: a STRING(120).
 std::string Row(std::string_view line) { return runtime::FitString(line, kLogLineWidth); }
@@ -56,15 +76,32 @@ class Writer : public files::test::TestProcess {
   }
 };
 
+// Stand-ins for cp and mv first on the PATH (scripts/testdata/stand_in.sh), which fail
+// or kill the script at a chosen call.
+class WithStandIns : public testing::Test {
+ protected:
+  void TearDown() override { ClearStandIn(); }
+
+  // At its call number `at`, `command` does `does`; every other call runs the real one.
+  void StandInFor(const std::string& command, int at, const char* does) {
+    scripts::test::PutStandIn(bin_.path() / "bin", command, at, does, path_);
+  }
+  void ClearStandIn() { scripts::test::RemoveStandIns(path_); }
+
+  const std::string path_ = getenv("PATH");
+
+ private:
+  const TestFolder bin_;
+};
+
 // <suite>/Sorvane.ini, <suite>/Datos/{Adm,Con,Nom} with a record file each (the data
 // paths read into their globals), and the program folder <suite>/.../Dinarvex laid out by
 // the install step, deep enough that the logs' full names are longer than 120 characters.
 // Each test runs in the program folder.
-class BackupWindow : public testing::Test {
+class BackupWindow : public WithStandIns {
  protected:
   void SetUp() override {
     home_ = fs::current_path();
-    path_ = getenv("PATH");
     suite_ = folder_.path();
     program_ = suite_ / std::string(60, 'c') / "Dinarvex";
     const fs::path data = suite_ / "Datos";
@@ -91,12 +128,24 @@ class BackupWindow : public testing::Test {
   }
   void TearDown() override {
     ErrorManagerGlobal.reset();
-    setenv("PATH", path_.c_str(), 1);
+    WithStandIns::TearDown();
     fs::current_path(home_);
   }
 
   fs::path Log(const char* name) const { return program_ / "CopiasREC" / name; }
   fs::path ParameCopy() const { return program_ / "CopiasREC" / "Dadm" / "CFPARAME.VQF"; }
+  fs::path StagedParameCopy() const {
+    return program_ / "CopiasREC" / ".nueva" / "Dadm" / "CFPARAME.VQF";
+  }
+  fs::path Mark() const { return program_ / "CopiasREC" / "CopiaCompleta.txt"; }
+
+  // A backup through the window that must go well.
+  void Backup() {
+    ui::HeadlessBackend screen;
+    screen.Click("?BTN_COPIAR");
+    EjecutaBCKREST();
+    ASSERT_TRUE(screen.messages().empty()) << screen.messages()[0].box.text;
+  }
 
   // The log's lines as the list shows them.
   std::vector<std::string> Rows(const char* log) const {
@@ -110,9 +159,17 @@ class BackupWindow : public testing::Test {
   }
 
   // Puts a stand-in in place of a script: its sh text runs in the program folder. It
-  // copies nothing, so the window is given no data areas whose copies it would miss.
+  // copies nothing, so the window is given no data areas whose copies it would miss. A
+  // backup's stand-in stages the three empty areas, and a restore's finds a complete
+  // backup, of kMarkDate.
   void StandIn(const char* script, const std::string& body) {
-    WriteWholeFile(program_ / script, body);
+    const bool backup = std::string_view(script) == "RESBACK.sh";
+    WriteWholeFile(
+        program_ / script,
+        (backup ? "mkdir -p CopiasREC/.nueva/Dadm CopiasREC/.nueva/DCon01 CopiasREC/.nueva/DNom\n"
+                : "") +
+            body);
+    WriteWholeFile(Mark(), std::string(kMarkDate) + "\r\n");
     GLO::RUTADATOS = "";
     GLO::RUTADATOSCONTABILIDAD = "";
     GLO::RUTADATOSNOMINA = "";
@@ -127,7 +184,6 @@ class BackupWindow : public testing::Test {
 
   ui::HeadlessBackend screen_;
   TestFolder folder_;
-  std::string path_;
   fs::path home_, suite_, program_, parame_;
   std::vector<fs::path> areas_;
 };
@@ -178,13 +234,16 @@ TEST_F(BackupWindow, BackupAndRestoreCopyEveryFileBothWaysAndShowTheirLogs) {
   EXPECT_EQ(library::ThreadWindowGlobals().ResponseGlobal, library::kRequestCancelled);
 }
 
-// The restore names what it replaces and the date of the copy, and runs only on "Si".
+// The restore names what it replaces and the date in the backup's completion mark, and
+// runs only on "Si".
 TEST_F(BackupWindow, RestoreAsksFirstAndNoLeavesEverythingAsItWas) {
   const std::string question_start =
       "Los datos de las áreas administrativa, contable y de nómina se reemplazarán por la copia de "
       "respaldo de CopiasREC";
   const std::string question_end = ".\n¿Desea restaurar la copia?";
-  WriteWholeFile(ParameCopy(), "copia");
+  Backup();
+  WriteWholeFile(Mark(), std::string(kMarkDate) + "\r\n");
+  fs::remove(Log("ReconverBCK.log"));  // the date is not the log's
   const std::string data = ReadWholeFile(parame_);
   {
     ui::HeadlessBackend screen;
@@ -192,29 +251,20 @@ TEST_F(BackupWindow, RestoreAsksFirstAndNoLeavesEverythingAsItWas) {
     EjecutaBCKREST();
     ASSERT_EQ(screen.messages().size(), 1u);
     const ui::ShownMessage& shown = screen.messages()[0];
-    EXPECT_EQ(shown.box.text, question_start + question_end);  // no backup log: no date
+    EXPECT_EQ(shown.box.text, question_start + ", del 05/03/2026 a las 14:07" + question_end);
     EXPECT_EQ(shown.box.caption, "Confirmar, por favor...");
     EXPECT_EQ(shown.box.icon, ui::Icon::Exclamation);
     EXPECT_EQ(shown.box.buttons, (std::vector<std::string>{"&Si", "&No"}));
     EXPECT_EQ(shown.box.default_button, 2);
     EXPECT_TRUE(screen.cursors().empty());
   }
-  // With the log of a backup: its date and time.
-  WriteWholeFile(Log("ReconverBCK.log"), "linea\r\n");
-  std::tm written{};
-  written.tm_year = 2026 - 1900;
-  written.tm_mon = 2;
-  written.tm_mday = 5;
-  written.tm_hour = 14;
-  written.tm_min = 7;
-  written.tm_isdst = -1;
-  const auto when = std::chrono::system_clock::from_time_t(std::mktime(&written));
-  fs::last_write_time(Log("ReconverBCK.log"), std::chrono::file_clock::from_sys(when));
+  // A mark whose date cannot be read: no date.
+  WriteWholeFile(Mark(), "");
   ui::HeadlessBackend screen;
   screen.Click("?BTN_RESTAURAR");  // and the box is left to its default
   EjecutaBCKREST();
   ASSERT_EQ(screen.messages().size(), 1u);
-  EXPECT_EQ(screen.messages()[0].box.text, question_start + ", del 05/03/2026 a las 14:07" + question_end);
+  EXPECT_EQ(screen.messages()[0].box.text, question_start + question_end);
   EXPECT_NE(screen.messages()[0].answer, 1);
   EXPECT_FALSE(fs::exists(Log("ReconverREST.log")));
   EXPECT_TRUE(screen.Shown(kModule)->Control("?LIST2").rows.empty());
@@ -274,38 +324,48 @@ TEST_F(BackupWindow, LongLinesAreCutToTheListsWidth) {
 }
 
 // The real scripts made to fail: the list shows the log, with a line for each fault below
-// it, and the box names the files and the script's exit code.
+// it, and the box names the files and the script's exit code, and after a backup what
+// became of the previous one.
 TEST_F(BackupWindow, FailedScriptShowsItsLogAndSaysWhyTheResultIsNotSound) {
-  const fs::path copy_folder = program_ / "CopiasREC";
+  Backup();
+  WriteWholeFile(Mark(), std::string(kMarkDate) + "\r\n");
   struct Case {
     const char* name;
     const char* button;
     std::function<void()> spoil, mend;
     std::function<std::vector<std::string>()> faults;
     const char* unsound_text;
+    size_t log_lines;
   };
   const Case cases[] = {
       {"a data folder missing", "?BTN_COPIAR", [&] { fs::rename(areas_[1], suite_ / "aparte"); },
        [&] { fs::rename(suite_ / "aparte", areas_[1]); },
-       [] { return std::vector<std::string>{"RESBACK.BAT terminó con el código 1; su registro dice qué no se copió."}; },
-       "La copia de respaldo no es confiable:"},
-      {"a copy that cannot be written", "?BTN_COPIAR",
-       [&] {
-         fs::remove(ParameCopy());
-         fs::create_directories(ParameCopy());
+       [] {
+         return std::vector<std::string>{
+             "RESBACK.BAT terminó con el código 1; su registro dice qué no se copió.",
+             kPreviousBackupLine};
        },
-       [&] { fs::remove_all(ParameCopy()); },
+       "La copia de respaldo no es confiable:", 12},
+      {"a copy that cannot be written", "?BTN_COPIAR", [&] { StandInFor("cp", 1, "fail"); },
+       [&] { ClearStandIn(); },
        [&] {
          return std::vector<std::string>{
-             "ATENCIÓN: No se copió el archivo " + parame_.string() + " en " + ParameCopy().string() + ".",
-             "RESBACK.BAT terminó con el código 1; su registro dice qué no se copió."};
+             "ATENCIÓN: El archivo " + StagedParameCopy().string() + " tiene " +
+                 std::to_string(fs::file_size(parame_) / 2) + " bytes y su original " +
+                 parame_.string() + " tiene " + std::to_string(fs::file_size(parame_)) + " bytes.",
+             "RESBACK.BAT terminó con el código 1; su registro dice qué no se copió.",
+             kPreviousBackupLine};
        },
-       "La copia de respaldo no es confiable:"},
-      {"a backup folder missing for the restore", "?BTN_RESTAURAR",
-       [&] { fs::rename(copy_folder / "DNom", suite_ / "aparte"); },
-       [&] { fs::rename(suite_ / "aparte", copy_folder / "DNom"); },
-       [] { return std::vector<std::string>{"RESREST.BAT terminó con el código 1; su registro dice qué no se copió."}; },
-       "La restauración no es confiable:"},
+       "La copia de respaldo no es confiable:", 12},
+      // Nothing is replaced, so every live file still matches its copy in size.
+      {"a copy that cannot be written for the restore", "?BTN_RESTAURAR",
+       [&] { StandInFor("cp", 2, "fail"); }, [&] { ClearStandIn(); },
+       [&] {
+         return std::vector<std::string>{
+             "RESREST.BAT terminó con el código 1; su registro dice qué no se copió.",
+             kRestoredBackupLine};
+       },
+       "La restauración no es confiable:", 13},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -315,7 +375,7 @@ TEST_F(BackupWindow, FailedScriptShowsItsLogAndSaysWhyTheResultIsNotSound) {
     EjecutaBCKREST();
     const bool backup = std::string_view(c.button) == "?BTN_COPIAR";
     const std::vector<std::string> log = Rows(backup ? "ReconverBCK.log" : "ReconverREST.log");
-    ASSERT_EQ(log.size(), 12u);
+    ASSERT_EQ(log.size(), c.log_lines) << (Reports(screen).empty() ? "" : Reports(screen)[0].text);
     std::vector<std::string> rows = log;
     std::string text = c.unsound_text;
     for (const std::string& fault : c.faults()) {
@@ -327,6 +387,8 @@ TEST_F(BackupWindow, FailedScriptShowsItsLogAndSaysWhyTheResultIsNotSound) {
     EXPECT_EQ(Reports(screen)[0].text, text);
     EXPECT_EQ(Reports(screen)[0].caption, "Problema");
     EXPECT_EQ(Reports(screen)[0].icon, ui::Icon::Error);
+    EXPECT_FALSE(fs::exists(program_ / "CopiasREC" / ".nueva"));
+    EXPECT_EQ(ReadWholeFile(Mark()), std::string(kMarkDate) + "\r\n");
     c.mend();
   }
 }
@@ -335,25 +397,32 @@ TEST_F(BackupWindow, FailedScriptShowsItsLogAndSaysWhyTheResultIsNotSound) {
 // says so, and no box about the log comes first.
 TEST_F(BackupWindow, ScriptsWordIsNotTakenForIt) {
   fs::copy_file(program_ / "RESBACK.sh", program_ / "RESBACK_real.sh");
-  WriteWholeFile(program_ / "RESBACK.sh", "sh ./RESBACK_real.sh \"$@\" && : > '" + ParameCopy().string() + "'\n");
+  WriteWholeFile(program_ / "RESBACK.sh",
+                 "sh ./RESBACK_real.sh \"$@\" && : > '" + StagedParameCopy().string() + "'\n");
   screen_.Click("?BTN_COPIAR");
   EjecutaBCKREST();
   ASSERT_EQ(Reports(screen_).size(), 1u);
-  EXPECT_EQ(Reports(screen_)[0].text, "La copia de respaldo no es confiable:\nATENCIÓN: El archivo " +
-                                          ParameCopy().string() + " tiene 0 bytes y su original " +
-                                          parame_.string() + " tiene " + std::to_string(fs::file_size(parame_)) +
-                                          " bytes.");
+  EXPECT_EQ(Reports(screen_)[0].text,
+            "La copia de respaldo no es confiable:\nATENCIÓN: El archivo " +
+                StagedParameCopy().string() + " tiene 0 bytes y su original " + parame_.string() +
+                " tiene " + std::to_string(fs::file_size(parame_)) + " bytes.\n" +
+                kNoPreviousBackupLine);
+  EXPECT_FALSE(fs::exists(Mark()));
 
   StandIn("RESBACK.sh", "rm -f CopiasREC/ReconverBCK.log; exit 3\n");
   ui::HeadlessBackend screen;
   screen.Click("?BTN_COPIAR");
   EjecutaBCKREST();
   ASSERT_EQ(Reports(screen).size(), 1u);
-  EXPECT_EQ(Reports(screen)[0].text,
-            "La copia de respaldo no es confiable:\nRESBACK.BAT terminó con el código 3; su registro dice qué "
-            "no se copió.");
+  EXPECT_EQ(
+      Reports(screen)[0].text,
+      "La copia de respaldo no es confiable:\nRESBACK.BAT terminó con el código 3; su registro dice qué "
+      "no se copió.\n" +
+          std::string(kPreviousBackupLine));
   EXPECT_EQ(screen.Shown(kModule)->Control("?LIST1").rows,
-            std::vector<std::string>{Row("RESBACK.BAT terminó con el código 3; su registro dice qué no se copió.")});
+            (std::vector<std::string>{
+                Row("RESBACK.BAT terminó con el código 3; su registro dice qué no se copió."),
+                Row(kPreviousBackupLine)}));
 }
 
 TEST_F(BackupWindow, MissingLogEmptiesTheListAndSaysSo) {
@@ -398,6 +467,7 @@ TEST_F(BackupWindow, EmptyLogSaysWhereNothingWasFound) {
 }
 
 TEST_F(BackupWindow, CommandProcessorThatCannotStartClosesTheWindowCancelled) {
+  Backup();
   const fs::path no_shell = suite_ / "sin_sh";
   fs::create_directories(no_shell);
   setenv("PATH", no_shell.c_str(), 1);
@@ -547,9 +617,13 @@ TEST_F(BackupWindow, RestoreAfterACrashedRunGivesExactlyTheBackup) {
   EXPECT_TRUE(Sound(parame_));
 }
 
-// A damaged data file gives a damaged copy: the list names it and the window says the
-// backup is not sound; a restore of it is refused and leaves the data as they are.
+// A damaged data file gives a damaged copy: the list names it, the window says the
+// backup is not sound and the previous one stays. A damaged copy in the complete backup
+// is not restored, and the data stay as they are.
 TEST_F(BackupWindow, DamagedCopyIsReportedAndNotRestored) {
+  Backup();
+  WriteWholeFile(Mark(), std::string(kMarkDate) + "\r\n");
+  const std::string sound_copy = ReadWholeFile(ParameCopy());
   {
     const auto middle = static_cast<std::streamoff>(fs::file_size(parame_) / 2);
     std::fstream f(parame_, std::ios::binary | std::ios::in | std::ios::out);
@@ -557,22 +631,35 @@ TEST_F(BackupWindow, DamagedCopyIsReportedAndNotRestored) {
     f << std::string(4000, '\0');
   }
   const std::string damaged = ReadWholeFile(parame_);
-  screen_.Click("?BTN_COPIAR").Click("?BTN_RESTAURAR").Answer("Si");
+  screen_.Click("?BTN_COPIAR");
   EjecutaBCKREST();
-  ASSERT_EQ(Reports(screen_).size(), 2u) << Reports(screen_)[0].text;
-  const std::string line = "ATENCIÓN: El archivo " + ParameCopy().string() + " no pasó la comprobación (";
+  ASSERT_EQ(Reports(screen_).size(), 1u);
+  const std::string line =
+      "ATENCIÓN: El archivo " + StagedParameCopy().string() + " no pasó la comprobación (";
   const std::vector<std::string> rows = ListRows("?LIST1");
-  ASSERT_EQ(rows.size(), Rows("ReconverBCK.log").size() + 1);
-  EXPECT_EQ(rows.back(), Row(line));
+  ASSERT_EQ(rows.size(), Rows("ReconverBCK.log").size() + 2);
+  EXPECT_EQ(rows[rows.size() - 2], Row(line));
+  EXPECT_EQ(rows.back(), Row(kPreviousBackupLine));
   const ui::MessageBox backup = Reports(screen_)[0];
   EXPECT_EQ(backup.text.rfind("La copia de respaldo no es confiable:\n" + line, 0), 0u) << backup.text;
+  EXPECT_TRUE(backup.text.ends_with(std::string("\n") + kPreviousBackupLine)) << backup.text;
   EXPECT_EQ(backup.caption, "Problema");
   EXPECT_EQ(backup.icon, ui::Icon::Error);
+  EXPECT_EQ(ReadWholeFile(ParameCopy()), sound_copy);
 
-  const ui::MessageBox restore = Reports(screen_)[1];
-  EXPECT_EQ(restore.text.rfind("La copia de respaldo está dañada y no se restauró nada:\n" + line, 0), 0u)
+  WriteWholeFile(ParameCopy(), damaged);
+  ui::HeadlessBackend screen;
+  screen.Click("?BTN_RESTAURAR").Answer("Si");
+  EjecutaBCKREST();
+  ASSERT_EQ(Reports(screen).size(), 1u);
+  const ui::MessageBox restore = Reports(screen)[0];
+  const std::string copy_line =
+      "ATENCIÓN: El archivo " + ParameCopy().string() + " no pasó la comprobación (";
+  EXPECT_EQ(restore.text.rfind(
+                "La copia de respaldo está dañada y no se restauró nada:\n" + copy_line, 0),
+            0u)
       << restore.text;
-  EXPECT_TRUE(ListRows("?LIST2").empty());
+  EXPECT_TRUE(screen.Shown(kModule)->Control("?LIST2").rows.empty());
   EXPECT_FALSE(fs::exists(Log("ReconverREST.log")));
   EXPECT_EQ(ReadWholeFile(parame_), damaged);
 }
@@ -610,6 +697,272 @@ TEST_F(BackupWindow, CalcShowsTheConvertedTestAmount) {
     EXPECT_TRUE(screen.errors().empty());
     EXPECT_EQ(screen.Shown(kModule)->Control("?MONTOS").text, runtime::FitString(c.shown, 20));
   }
+}
+
+// The demo suite's sixteen converted tables in the administrative area, and the program
+// folder laid out beside the areas; each test runs in the program folder. The backups are
+// checked by every amount of every record, field by field, against the fixture's list.
+class AmountBackup : public WithStandIns {
+ protected:
+  void SetUp() override {
+    home_ = fs::current_path();
+    tools::DemoSuite demo;
+    demo.folder = suite_.string();
+    demo.records_per_table = 60;
+    ASSERT_EQ(tools::WriteDemoSuite(demo), "");
+    ASSERT_EQ(runtime::RunCommand("sh " + (kSource / "tools" / "install_layout.sh").string() + " " +
+                                  program_.string())
+                  .exit_code,
+              0);
+    fs::current_path(program_);
+    InitGlobals();
+    GLO::RUTADATOS = (suite_ / "Dadm").string();
+    GLO::RUTADATOSCONTABILIDAD = (suite_ / "DCon01").string();
+    GLO::RUTADATOSNOMINA = (suite_ / "DNom").string();
+    ErrorManagerGlobal.emplace();
+  }
+  void TearDown() override {
+    ErrorManagerGlobal.reset();
+    WithStandIns::TearDown();
+    fs::current_path(home_);
+  }
+
+  static std::string DataFile(catalogue::Table table, const fs::path& folder) {
+    for (const catalogue::DiskFile& disk : catalogue::DiskFiles()) {
+      if (disk.table == table) return (folder / disk.file).string();
+    }
+    return {};
+  }
+
+  // Every amount of every record of the sixteen tables in the administrative area, one
+  // line each: table, record (in the order of the run's key), field, value.
+  std::vector<std::string> Amounts() const {
+    std::vector<std::string> lines;
+    for (const ConvertedTable& t : ConvertedTables()) {
+      const catalogue::TableDef& def = catalogue::Def(t.key.table);
+      std::vector<uint8_t> buffer(def.layout.length);
+      files::KeyedFile file(def.layout, buffer.data());
+      EXPECT_EQ(file.Open(DataFile(t.key.table, suite_ / "Dadm")), 0) << file.Detail();
+      int record = 0;
+      files::test::VisitRecords(file, t.key.index, [&] {
+        for (const files::FieldDecl& f : test::FixtureAmounts(t.key.table)) {
+          lines.push_back(std::string(def.label) + " " + std::to_string(record) + " " + f.name +
+                          " " +
+                          runtime::DecimalFieldText(buffer.data() + f.offset, f.digits, f.places)
+                              .value_or("?"));
+        }
+        ++record;
+      });
+      file.Close();
+    }
+    return lines;
+  }
+
+  // Gives every amount of every record the value `amount`, as a conversion would change them.
+  void ChangeAmounts(const char* amount) const {
+    for (const ConvertedTable& t : ConvertedTables()) {
+      const catalogue::TableDef& def = catalogue::Def(t.key.table);
+      std::vector<uint8_t> buffer(def.layout.length);
+      files::KeyedFile file(def.layout, buffer.data());
+      ASSERT_EQ(file.Open(DataFile(t.key.table, suite_ / "Dadm")), 0) << file.Detail();
+      ASSERT_EQ(file.SetStart(t.key.index), 0);
+      while (file.Next() == 0) {
+        for (const files::FieldDecl& f : test::FixtureAmounts(t.key.table)) {
+          ASSERT_TRUE(runtime::StoreDecimalField(buffer.data() + f.offset, f.digits, f.places,
+                                                 *runtime::Decimal::Parse(amount)));
+        }
+        ASSERT_EQ(file.Put(), 0) << file.Detail();
+      }
+      ASSERT_EQ(file.Close(), 0);
+    }
+  }
+
+  // Presses a job's button (a restore that `asks` answered "Si"); the boxes it showed, its
+  // question left out.
+  std::vector<ui::MessageBox> Run(const char* button, bool asks = true) {
+    ui::HeadlessBackend screen;
+    if (asks) {
+      Press(screen, button);
+    } else {
+      screen.Click(button);
+    }
+    EjecutaBCKREST();
+    EXPECT_TRUE(screen.errors().empty());
+    question_ = screen.messages().empty() ? "" : screen.messages()[0].box.text;
+    return Reports(screen);
+  }
+
+  // A complete backup of the amounts as they are, its mark dated kMarkDate.
+  std::vector<std::string> BackUp() {
+    EXPECT_TRUE(Run("?BTN_COPIAR").empty());
+    WriteWholeFile(Mark(), std::string(kMarkDate) + "\r\n");
+    return Amounts();
+  }
+
+  // The restore's copies left beside the live files.
+  int LeftBeside() const {
+    int left = 0;
+    for (const auto& entry : fs::directory_iterator(suite_ / "Dadm"))
+      left += entry.path().extension() == ".rest";
+    return left;
+  }
+
+  fs::path Mark() const { return backup_ / kCompletionMark; }
+
+  const TestFolder folder_;
+  const fs::path suite_ = folder_.path();
+  const fs::path program_ = suite_ / "Dinarvex";
+  const fs::path backup_ = program_ / "CopiasREC";
+  fs::path home_;
+  std::string question_;  // the first box of the last job
+};
+
+// A backup killed between two files or inside one leaves the previous backup whole, the
+// window says so with its date, and a restore brings back exactly the previous backup.
+TEST_F(AmountBackup, BackupCutShortLeavesThePreviousOneWhole) {
+  const std::vector<std::string> backed_up = BackUp();
+  ChangeAmounts("1.23");
+  ASSERT_NE(Amounts(), backed_up);
+  struct Case {
+    const char* name;
+    const char* does;
+    bool copy_short;  // a copy of another size than its source is named
+  };
+  const Case cases[] = {{"killed between two files", "kill", false},
+                        {"killed inside a file", "half-kill", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StandInFor("cp", 5, c.does);
+    const std::vector<ui::MessageBox> boxes = Run("?BTN_COPIAR");
+    ClearStandIn();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind("La copia de respaldo no es confiable:\n", 0), 0u)
+        << boxes[0].text;
+    EXPECT_TRUE(boxes[0].text.ends_with(
+        "\nRESBACK.BAT terminó con el código 137; su registro dice qué no se "
+        "copió.\n" +
+        std::string(kPreviousBackupLine)))
+        << boxes[0].text;
+    EXPECT_EQ(boxes[0].text.find(" bytes y su original ") != std::string::npos, c.copy_short)
+        << boxes[0].text;
+    EXPECT_FALSE(fs::exists(backup_ / kStagingFolder));
+    EXPECT_EQ(ReadWholeFile(Mark()), std::string(kMarkDate) + "\r\n");
+  }
+  EXPECT_TRUE(Run("?BTN_RESTAURAR").empty());
+  EXPECT_EQ(question_.find(", del 05/03/2026 a las 14:07.\n"), question_.find(", del "))
+      << question_;
+  EXPECT_EQ(Amounts(), backed_up);
+}
+
+// A backup onto a full disk (a small file system mounted over CopiasREC) leaves the
+// previous backup whole, and the window says so.
+TEST_F(AmountBackup, BackupOntoAFullDiskLeavesThePreviousOneWhole) {
+  uintmax_t data = 0;
+  for (const auto& entry : fs::directory_iterator(suite_ / "Dadm")) data += entry.file_size();
+  // Room for the scripts, the logs and one backup and a half.
+  const std::string size = "size=" + std::to_string(data + data / 2 + (256 << 10));
+  if (mount("tmpfs", backup_.c_str(), "tmpfs", 0, size.c_str()) != 0) {
+    GTEST_SKIP() << "no file system can be mounted here: " << std::strerror(errno);
+  }
+  struct Unmount {
+    const fs::path& at;
+    ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
+  } unmount{backup_};
+  ASSERT_EQ(runtime::RunCommand("sh " + (kSource / "tools" / "install_layout.sh").string() + " " +
+                                program_.string())
+                .exit_code,
+            0);
+  const std::vector<std::string> backed_up = BackUp();
+  ChangeAmounts("1.23");
+  const std::vector<ui::MessageBox> boxes = Run("?BTN_COPIAR");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find(" bytes y su original "), std::string::npos) << boxes[0].text;
+  EXPECT_TRUE(
+      boxes[0].text.ends_with("\nRESBACK.BAT terminó con el código 1; su registro dice qué no se "
+                              "copió.\n" +
+                              std::string(kPreviousBackupLine)))
+      << boxes[0].text;
+  EXPECT_FALSE(fs::exists(backup_ / kStagingFolder));
+  EXPECT_TRUE(Run("?BTN_RESTAURAR").empty());
+  EXPECT_EQ(Amounts(), backed_up);
+}
+
+// A restore without a complete backup, or from one that has no copy of a live file, is
+// refused before it asks, and changes nothing.
+TEST_F(AmountBackup, RestoreIsRefusedWithoutACompleteBackupOfEveryFile) {
+  ChangeAmounts("1.23");
+  const std::vector<std::string> changed = Amounts();
+  std::vector<ui::MessageBox> boxes = Run("?BTN_RESTAURAR", false);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text,
+            "La copia de respaldo de CopiasREC no está completa; no se restauró nada.");
+  EXPECT_EQ(boxes[0].caption, "Problema");
+  EXPECT_EQ(boxes[0].icon, ui::Icon::Error);
+
+  BackUp();
+  ChangeAmounts("4.56");
+  const std::vector<std::string> later = Amounts();
+  const std::string detmov = DataFile(catalogue::Table::DetMovML, suite_ / "Dadm");
+  const std::string cpdocu = DataFile(catalogue::Table::CpdocuML, suite_ / "Dadm");
+  fs::remove(DataFile(catalogue::Table::DetMovML, backup_ / "Dadm"));
+  fs::remove(DataFile(catalogue::Table::CpdocuML, backup_ / "Dadm"));
+  boxes = Run("?BTN_RESTAURAR", false);
+  ASSERT_EQ(boxes.size(), 1u);
+  const std::string first = std::min(detmov, cpdocu), second = std::max(detmov, cpdocu);
+  EXPECT_EQ(
+      boxes[0].text,
+      "La copia de respaldo no tiene copia de estos archivos de datos, y no se restauró nada:\n" +
+          first + "\n" + second);
+  EXPECT_EQ(question_, boxes[0].text);  // asked nothing first
+  EXPECT_FALSE(fs::exists(backup_ / "ReconverREST.log"));
+  EXPECT_EQ(Amounts(), later);
+  EXPECT_NE(later, changed);
+}
+
+// A restore killed between its renames leaves a mix; the next restore brings back exactly
+// the backup, and nothing is left beside the live files.
+TEST_F(AmountBackup, RestoreKilledBetweenRenamesIsMadeWholeByTheNext) {
+  const std::vector<std::string> backed_up = BackUp();
+  ChangeAmounts("1.23");
+  const std::vector<std::string> changed = Amounts();
+  StandInFor("mv", 6, "kill");
+  const std::vector<ui::MessageBox> boxes = Run("?BTN_RESTAURAR");
+  ClearStandIn();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(
+      boxes[0].text,
+      "La restauración no es confiable:\nRESREST.BAT terminó con el código 137; su registro dice qué no se "
+      "copió.\n" +
+          std::string(kRestoredBackupLine));
+  const std::vector<std::string> mix = Amounts();
+  EXPECT_NE(mix, backed_up);
+  EXPECT_NE(mix, changed);
+  EXPECT_GT(LeftBeside(), 0);
+
+  EXPECT_TRUE(Run("?BTN_RESTAURAR").empty());
+  EXPECT_EQ(Amounts(), backed_up);
+  EXPECT_EQ(LeftBeside(), 0);
+}
+
+// A backup marked complete whose promotion was cut short is put in place before the next
+// restore, which brings it back with its own date.
+TEST_F(AmountBackup, BackupLeftHalfPromotedIsPutInPlaceBeforeTheRestore) {
+  BackUp();
+  ChangeAmounts("1.23");
+  ASSERT_EQ(runtime::RunCommand("cmd.exe /c .\\RESBACK.BAT,1").exit_code, 0);
+  const std::vector<std::string> staged = Amounts();
+  files::test::FaultEnv env;
+  env.Fail("DCon01.anterior", files::test::FaultEnv::Fault::kRenameError);
+  BackupSet set(backup_.string(), &env);
+  std::string detail;
+  ASSERT_EQ(set.MarkComplete("11/12/2026 10:35", &detail), files::kNoError) << detail;
+  ASSERT_NE(set.RollForward(&detail), files::kNoError);
+  ChangeAmounts("4.56");
+
+  EXPECT_TRUE(Run("?BTN_RESTAURAR").empty());
+  EXPECT_NE(question_.find(", del 11/12/2026 a las 10:35.\n"), std::string::npos) << question_;
+  EXPECT_EQ(Amounts(), staged);
+  EXPECT_FALSE(fs::exists(backup_ / kStagingFolder));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/conversion_tables.h"
+#include "app/fixture_amounts.h"
 #include "app/globals.h"
 #include "app/main_window.h"
 #include "app/program_run.h"
@@ -32,10 +33,10 @@
 #include "platform/library/field_value.h"
 #include "platform/runtime/cp1252.h"
 #include "platform/runtime/decimal.h"
+#include "platform/runtime/test_support.h"
 #include "platform/runtime/text.h"
 #include "platform/ui/headless/headless_backend.h"
 #include "tools/demo_suite.h"
-#include "platform/runtime/test_support.h"
 
 namespace app {
 namespace {
@@ -101,28 +102,7 @@ std::string AmountText(const uint8_t* record, const files::FieldDecl& f) {
   return *runtime::DecimalFieldText(record + f.offset, f.digits, f.places);
 }
 
-// The money fields of each table as the suite's dictionary lists them, read from the
-// fixture that tools/converted_fields_fixture.py writes, and found in the table's layout
-// by name: the run is checked against a list made apart from its own.
-const std::vector<files::FieldDecl>& FixtureAmounts(Table table) {
-  static const std::map<std::string, std::vector<files::FieldDecl>> by_label = [] {
-    std::map<std::string, std::vector<files::FieldDecl>> fields;
-    std::ifstream fixture(DINARVEX_SOURCE_DIR "/app/testdata/converted_fields.txt");
-    std::string label, name;
-    while (fixture >> label >> name) {
-      for (const ConvertedTable& t : ConvertedTables()) {
-        if (label != catalogue::Def(t.key.table).label) continue;
-        for (const files::FieldDecl& f : catalogue::Def(t.key.table).layout.fields) {
-          if (f.name == name) fields[label].push_back(f);
-        }
-      }
-    }
-    return fields;
-  }();
-  const auto found = by_label.find(catalogue::Def(table).label);
-  static const std::vector<files::FieldDecl> none;
-  return found == by_label.end() ? none : found->second;
-}
+using test::FixtureAmounts;
 
 // A suite of the sixteen tables and the parameters table in a folder of its own, with the
 // catalogue of this thread built over it and the parameters table open as the main window

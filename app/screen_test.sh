@@ -311,11 +311,12 @@ case_boxes() {
   wait_window "^Copia de respaldo"
   keyboard_to "$win"
   xdotool key Return  # ejecutar copia
-  copies=$(cd "$suite/Dinarvex/CopiasREC/Dadm" && pwd)
+  copies=$(cd "$suite/Dinarvex/CopiasREC" && pwd)/.nueva/Dadm
   check_box unsound_backup "^Problema\$" error "&Aceptar" 1 "La copia de respaldo no es confiable:
 ATENCIÓN: El archivo $copies/BANCOS.VQF no pasó la comprobación (file is not a database)
 ATENCIÓN: El archivo $copies/CFSERVID.VQF no pasó la comprobación (file is not a database)
-ATENCIÓN: El archivo $copies/IVPROSER.VQF no pasó la comprobación (file is not a database)"
+ATENCIÓN: El archivo $copies/IVPROSER.VQF no pasó la comprobación (file is not a database)
+No hay en CopiasREC una copia de respaldo anterior completa."
   xdotool key Return
   stop_program
 

@@ -80,7 +80,7 @@ TEST_F(SuiteSettingsScriptTest, ProgramAndBackupScriptFindTheSameFolder) {
     std::error_code error;
     EXPECT_TRUE(fs::equivalent(GLO::RUTADATOS.value(), folder, error)) << GLO::RUTADATOS.value();
 
-    const fs::path copy = program / "CopiasREC" / "Dadm" / "CFPARAME.VQF";
+    const fs::path copy = program / "CopiasREC" / ".nueva" / "Dadm" / "CFPARAME.VQF";
     fs::remove(copy);
     ASSERT_EQ(runtime::RunCommand("cmd.exe /c .\\RESBACK.BAT,1").exit_code, 0);
     EXPECT_EQ(ReadWholeFile(copy), c.folder);

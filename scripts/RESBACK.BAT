@@ -1,9 +1,10 @@
 @echo off
-rem Backup: copies the record files of the suite's three data areas into the backup folder
-rem CopiasREC of the current (program) folder, names every file copied in
-rem CopiasREC\ReconverBCK.log, and ends with exit code 0 when every area was copied, 1 when
-rem an area could not be, 2 when the backup folder is missing. The argument the program
-rem passes is not used.
+rem Backup: copies the record files of the suite's three data areas into the staging folder
+rem .nueva of the backup folder CopiasREC of the current (program) folder, made afresh (the
+rem program puts it in place of the previous backup once it has checked it), names every
+rem file copied in CopiasREC\ReconverBCK.log, and ends with exit code 0 when every area was
+rem copied, 1 when an area could not be, 2 when the backup folder is missing. The argument
+rem the program passes is not used.
 rem The data paths are held in FOR variables only, never expanded with "%" or "!", so that
 rem no character of them runs as a command and each stays as written.
 setlocal EnableExtensions DisableDelayedExpansion
@@ -29,9 +30,20 @@ call :Muestra "Contab: " RutaDatosContabilidad
 call :Muestra "Nomina: " RutaDatosNomina
 echo.
 type nul>ReconverBCK.log
-call :Copia Administrativo Rutadatos Dadm
-call :Copia Contabilidad RutaDatosContabilidad DCon01
-call :Copia Nomina RutaDatosNomina DNom
+rem A staging folder that cannot be emptied could lend old copies to the new backup.
+if exist .nueva\* rd /s /q .nueva >nul 2>&1
+if exist .nueva\* goto SinVaciar
+md .nueva\Dadm
+md .nueva\DCon01
+md .nueva\DNom
+call :Copia Administrativo Rutadatos .nueva\Dadm
+call :Copia Contabilidad RutaDatosContabilidad .nueva\DCon01
+call :Copia Nomina RutaDatosNomina .nueva\DNom
+goto Fin
+
+:SinVaciar
+for %%C in (".nueva") do echo No se pudo vaciar la carpeta %%~fC>>ReconverBCK.log
+set "Fallo=1"
 goto Fin
 
 :SinCarpeta
@@ -52,7 +64,7 @@ if not defined %~2 echo %~1
 if defined %~2 for /f "tokens=1* delims==" %%A in ('set %~2') do if /i "%%A"=="%~2" echo %~1%%B
 goto :eof
 
-rem One data area: %1 its title, %2 the variable holding its data path, %3 its subfolder of
+rem One data area: %1 its title, %2 the variable holding its data path, %3 its folder in
 rem the backup folder. A relative data path counts from the suite's folder, the folder of
 rem Sorvane.ini; its full form drops the blanks after it, as Windows does with a name.
 :Copia

@@ -1,9 +1,12 @@
 @echo off
 rem Restore: copies the record files kept in the backup folder CopiasREC of the current
-rem (program) folder back into the suite's three data areas, names every file copied in
-rem CopiasREC\ReconverREST.log, and ends with exit code 0 when every area was restored, 1
-rem when an area could not be, 2 when the backup folder is missing. The argument the
-rem program passes is not used.
+rem (program) folder back into the suite's three data areas, all or none, names every file
+rem copied in CopiasREC\ReconverREST.log, and ends with exit code 0 when every area was
+rem restored, 1 when an area could not be (and no file was replaced) or a file could not be
+rem replaced, 2 when the backup folder is missing. The argument the program passes is not
+rem used. Each file is copied beside the one it replaces as NAME.rest, a name that no
+rem pattern *.vqf matches, not even through its short name; only when every file of every
+rem area is copied do they take the live files' places, by renames. Else they are removed.
 rem The data paths are held in FOR variables only, never expanded with "%" or "!", so that
 rem no character of them runs as a command and each stays as written.
 setlocal EnableExtensions DisableDelayedExpansion
@@ -29,9 +32,24 @@ call :Muestra "Contab: " RutaDatosContabilidad
 call :Muestra "Nomina: " RutaDatosNomina
 echo.
 type nul>ReconverREST.log
+rem Copies left beside the live files by a restore cut short.
+call :Quita Rutadatos
+call :Quita RutaDatosContabilidad
+call :Quita RutaDatosNomina
 call :Copia Administrativo Rutadatos Dadm
 call :Copia Contabilidad RutaDatosContabilidad DCon01
 call :Copia Nomina RutaDatosNomina DNom
+if %Fallo%==1 goto NoReemplaza
+call :Reemplaza Rutadatos
+call :Reemplaza RutaDatosContabilidad
+call :Reemplaza RutaDatosNomina
+goto Fin
+
+:NoReemplaza
+call :Quita Rutadatos
+call :Quita RutaDatosContabilidad
+call :Quita RutaDatosNomina
+echo Los datos quedan como estaban.>>ReconverREST.log
 goto Fin
 
 :SinCarpeta
@@ -46,6 +64,45 @@ set "%~1="
 for /f "eol=| tokens=*" %%V in ('call ini.cmd ..\..\Sorvane.ini Sistemas %~1') do set "%~1=%%V"
 goto :eof
 
+rem Sets Datos to the full form of the data path in variable %1, empty when %1 is not
+rem defined. A relative data path counts from the suite's folder, the folder of
+rem Sorvane.ini; its full form drops the blanks after it, as Windows does with a name.
+:Ruta
+set "Datos="
+if not defined %~1 goto :eof
+pushd ..\..
+for /f "tokens=1* delims==" %%A in ('set %~1') do if /i "%%A"=="%~1" set "Datos=%%~fB"
+popd
+goto :eof
+
+rem Removes the restore's copies beside the live files of the data path in variable %1.
+:Quita
+call :Ruta %~1
+if not defined Datos goto :eof
+for /f "tokens=1* delims==" %%A in ('set Datos') do (
+  if /i "%%A"=="Datos" if exist "%%B\*.vqf.rest" del /Q "%%B\*.vqf.rest" >nul 2>&1
+)
+goto :eof
+
+rem Puts the restore's copies beside the live files of the data path in variable %1 in
+rem their places; a file not replaced is logged and sets Fallo. A move that failed leaves
+rem its source, which tells it: wine's move sets no errorlevel.
+:Reemplaza
+call :Ruta %~1
+if not defined Datos goto :eof
+for /f "tokens=1* delims==" %%A in ('set Datos') do (
+  if /i "%%A"=="Datos" if exist "%%B\*.vqf.rest" (
+    for /f "eol=| delims=" %%F in ('dir /b /a-d "%%B\*.vqf.rest"') do (
+      move /Y "%%B\%%F" "%%B\%%~nF" >nul 2>&1
+      if exist "%%B\%%F" (
+        echo No se pudo reemplazar %%B\%%~nF>>ReconverREST.log
+        set "Fallo=1"
+      )
+    )
+  )
+)
+goto :eof
+
 rem Shows %1 followed by the value of variable %2.
 :Muestra
 if not defined %~2 echo %~1
@@ -53,8 +110,7 @@ if defined %~2 for /f "tokens=1* delims==" %%A in ('set %~2') do if /i "%%A"=="%
 goto :eof
 
 rem One data area: %1 its title, %2 the variable holding its data path, %3 its subfolder of
-rem the backup folder. A relative data path counts from the suite's folder, the folder of
-rem Sorvane.ini; its full form drops the blanks after it, as Windows does with a name.
+rem the backup folder. Each file is copied beside the live one as NAME.rest.
 :Copia
 echo Restaurando archivos de %~1
 echo Restaurando archivos de %~1>>ReconverREST.log
@@ -64,10 +120,7 @@ if not defined %~2 (
   echo Ruta de datos no definida en Sorvane.ini>>ReconverREST.log
   goto Cuenta
 )
-set "Datos="
-pushd ..\..
-for /f "tokens=1* delims==" %%A in ('set %~2') do if /i "%%A"=="%~2" set "Datos=%%~fB"
-popd
+call :Ruta %~2
 set "SinDestino="
 for /f "tokens=1* delims==" %%A in ('set Datos') do (
   if /i "%%A"=="Datos" if not exist "%%B\*" (
@@ -89,7 +142,7 @@ if not exist "%~3\*.vqf" goto Cuenta
 for /f "tokens=1* delims==" %%A in ('set Datos') do (
   if /i "%%A"=="Datos" (
     for /f "eol=| delims=" %%F in ('dir /b /a-d "%~3\*.vqf"') do (
-      copy /Y "%~3\%%F" "%%B\%%F" >nul 2>&1
+      copy /Y "%~3\%%F" "%%B\%%F.rest" >nul 2>&1
       if errorlevel 1 (
         for %%C in ("%~3\%%F") do echo No se pudo copiar %%~fC>>ReconverREST.log
         set "Fallo=1"

@@ -99,7 +99,8 @@ const Probe kProbes[] = {
     {"CallALabelWithAnArgumentAndGotoEof",
      "call :Sub Administrativo\r\necho fin\r\ngoto :eof\r\n:Sub\r\necho [%~1]\r\ngoto :eof",
      "[Administrativo]\r\nfin\r\n"},
-    {"GotoOutOfABlock", "if 1==1 (\r\n  goto fuera\r\n)\r\necho mal\r\n:fuera\r\necho fuera", "fuera\r\n"},
+    {"GotoOutOfABlock", "if 1==1 (\r\n  goto fuera\r\n)\r\necho mal\r\n:fuera\r\necho fuera",
+     "fuera\r\n"},
     {"FullFormCountsFromTheCurrentFolderAndDropsTrailingBlanks",
      "set \"r=Datos con blanco\\..\\vacia  \"\r\n"
      "for /f \"tokens=1* delims==\" %%A in ('set r') do if /i \"%%A\"==\"r\" echo [%%~fB]\r\n"
@@ -109,7 +110,8 @@ const Probe kProbes[] = {
      "pushd vacia\r\nfor /f \"delims=\" %%R in ('cd') do echo [%%R]\r\npopd\r\n"
      "for /f \"delims=\" %%R in ('cd') do echo [%%R]",
      "[<carpeta>\\vacia]\r\n[<carpeta>]\r\n"},
-    {"CdIntoAMissingFolderSetsErrorlevel", "cd /d falta 2>nul\r\nif errorlevel 1 echo falla", "falla\r\n", 1},
+    {"CdIntoAMissingFolderSetsErrorlevel", "cd /d falta 2>nul\r\nif errorlevel 1 echo falla",
+     "falla\r\n", 1},
     {"IfExistFolderStarIsTrueForFoldersOnly",
      "if exist \"vacia\\*\" echo 1\r\nif exist \"Datos con blanco\\*\" echo 2\r\n"
      "if exist \"archivo.txt\\*\" echo 3\r\nif exist \"falta\\*\" echo 4",
@@ -129,11 +131,13 @@ const Probe kProbes[] = {
     {"EchoAppendsWithTheRedirectionAfterIt",
      "echo uno>>\"reg.txt\"\r\nfor %%D in (D2) do echo %%D>>\"reg.txt\"\r\necho ===>>reg.txt\r\ntype reg.txt",
      "uno\r\nD2\r\n===\r\n"},
-    {"TypeNulEmptiesAFile", "echo x>reg.txt\r\ntype nul>reg.txt\r\nfor %%F in (reg.txt) do echo [%%~zF]", "[0]\r\n"},
+    {"TypeNulEmptiesAFile",
+     "echo x>reg.txt\r\ntype nul>reg.txt\r\nfor %%F in (reg.txt) do echo [%%~zF]", "[0]\r\n"},
     {"SetArithmeticInABlockShownAfterIt",
      "set \"n=0\"\r\nfor %%I in (a b c) do (\r\n  set /a n+=1\r\n)\r\necho         %n% archivo(s) copiado(s).",
      "        3 archivo(s) copiado(s).\r\n"},
-    {"EchoDotPrintsItsTextOrAnEmptyLine", "echo.C:\\Datos\r\necho.\r\necho fin", "C:\\Datos\r\n\r\nfin\r\n"},
+    {"EchoDotPrintsItsTextOrAnEmptyLine", "echo.C:\\Datos\r\necho.\r\necho fin",
+     "C:\\Datos\r\n\r\nfin\r\n"},
     {"ChcpOutputIsReadAndTheCodePageSetQuietly",
      "for /f \"tokens=2 delims=:.\" %%P in ('chcp') do set \"Pagina=%%P\"\r\nif defined Pagina echo leida\r\n"
      "chcp 1252 >nul 2>&1\r\nchcp %Pagina% >nul 2>&1\r\necho fin\r\nexit /b 0",
@@ -143,6 +147,33 @@ const Probe kProbes[] = {
      "copy /Y \"Datos con blanco\\A.VQF\" vacia\\ >nul\r\ndel /Q vacia\\*.*\r\n"
      "if not exist \"vacia\\*.vqf\" echo vacia",
      "vacia\r\n"},
+    {"RdRemovesAFolderWithWhatItHoldsAndMdMakesEveryFolderOfAPath",
+     "md .nueva\\Dadm\r\ncopy /Y \"Datos con blanco\\A.VQF\" .nueva\\Dadm\\ >nul\r\n"
+     "if exist .nueva\\* rd /s /q .nueva >nul 2>&1\r\nif not exist .nueva\\* echo vaciada\r\n"
+     "md .nueva\\DNom\r\nif exist .nueva\\DNom\\* echo hecha",
+     "vaciada\r\nhecha\r\n"},
+    {"IfComparesACounterAndGoes",
+     "set \"Fallo=1\"\r\nif %Fallo%==1 goto salta\r\necho mal\r\n:salta\r\nset \"Fallo=0\"\r\n"
+     "if %Fallo%==1 echo mal\r\necho fin",
+     "fin\r\n"},
+    {"CopiesBesideAreListedAndRemovedByATwoDotPatternOnly",
+     "copy /Y \"Datos con blanco\\A.VQF\" \"vacia\\B.VQF\" >nul\r\n"
+     "copy /Y \"Datos con blanco\\A.VQF\" \"vacia\\B.VQF.rest\" >nul\r\n"
+     "for /f \"eol=| delims=\" %%F in ('dir /b /a-d \"vacia\\*.vqf\"') do echo [%%F]\r\n"
+     "for /f \"eol=| delims=\" %%F in ('dir /b /a-d \"vacia\\*.vqf.rest\"') do echo [%%F]\r\n"
+     "if exist \"vacia\\*.vqf.rest\" del /Q \"vacia\\*.vqf.rest\" >nul 2>&1\r\n"
+     "for /f \"eol=| delims=\" %%F in ('dir /b /a-d \"vacia\"') do echo [%%F]",
+     "[B.VQF]\r\n[B.VQF.rest]\r\n[B.VQF]\r\n"},
+    // Wine's move sets no errorlevel when it fails: a move that failed leaves its source.
+    {"MoveReplacesAFileByTheNameWithoutItsLastExtensionOrLeavesIt",
+     "echo viejo>\"vacia\\A.VQF\"\r\ncopy /Y \"Datos con blanco\\A.VQF\" \"vacia\\A.VQF.rest\" >nul\r\n"
+     "for %%B in (\"vacia\") do for /f \"eol=| delims=\" %%F in ('dir /b /a-d \"%%~B\\*.vqf.rest\"') do (\r\n"
+     "  move /Y \"%%~B\\%%F\" \"%%~B\\%%~nF\" >nul 2>&1\r\n"
+     "  if exist \"%%~B\\%%F\" (\r\n    echo %%~nF: no\r\n  ) else (\r\n    echo %%~nF: si\r\n  )\r\n)\r\n"
+     "for %%F in (\"vacia\\A.VQF\") do echo [%%~zF]\r\nif not exist \"vacia\\*.rest\" echo sin copias\r\n"
+     "echo b>\"vacia\\B.VQF.rest\"\r\nmove /Y \"vacia\\B.VQF.rest\" \"falta\\B.VQF\" >nul 2>&1\r\n"
+     "if exist \"vacia\\B.VQF.rest\" echo falla\r\nexit /b 0",
+     "A.VQF: si\r\n[1]\r\nsin copias\r\nfalla\r\n"},
     {"ExitWithACodeEndsTheScript", "set \"Fallo=3\"\r\nexit /b %Fallo%\r\necho mal", "", 3},
 };
 
@@ -274,6 +305,27 @@ class CmdScripts : public InFreshFolder {
     }
     return lines;
   }
+  // Puts the staged backup in place of the previous one, as the program does once it has
+  // checked it.
+  void Promote() {
+    for (const char* area : {"Dadm", "DCon01", "DNom"}) {
+      fs::remove_all(backup_ / area);
+      fs::rename(staged_ / area, backup_ / area);
+    }
+  }
+  // Opens a file against every other opener, as a program that keeps it would.
+  static HANDLE Hold(const fs::path& path) {
+    return CreateFileW(path.wstring().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  }
+  // The restore's copies left beside the live files.
+  int LeftBeside() const {
+    int left = 0;
+    for (const fs::path& area : areas_) {
+      for (const auto& entry : fs::directory_iterator(area))
+        left += entry.path().extension() == ".rest";
+    }
+    return left;
+  }
   static std::string U8Text(const fs::path& path) {
     const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());
@@ -281,17 +333,22 @@ class CmdScripts : public InFreshFolder {
 
   const fs::path program_ = folder_ / "Dinarvex";
   const fs::path backup_ = program_ / "CopiasREC";
+  const fs::path staged_ = backup_ / ".nueva";
   const std::vector<fs::path> areas_ = {folder_ / "Datos" / "Adm", folder_ / "Datos" / "Con tabilidad",
                                         folder_ / "Datos" / U8("Nómina")};
 };
 
+// The backup goes to a fresh staging folder; the restore takes the backup in place.
 TEST_F(CmdScripts, BackupCopiesEveryAreaAndRestoreBringsEveryFileBack) {
+  fs::create_directories(staged_ / "Dadm");
+  WriteWholeFile(staged_ / "Dadm" / "VIEJO.VQF", "de una copia cortada");
   ASSERT_EQ(Run("RESBACK.BAT"), 0);
-  EXPECT_EQ(ReadWholeFile(backup_ / "Dadm" / "CFPARAME.VQF"), "parametros");
-  EXPECT_EQ(ReadWholeFile(backup_ / "Dadm" / "cfusuari.vqf"), "usuarios");
-  EXPECT_FALSE(fs::exists(backup_ / "Dadm" / "notas.txt"));
-  EXPECT_EQ(ReadWholeFile(backup_ / "DCon01" / "CGCUENTA.VQF"), "cuentas");
-  EXPECT_EQ(ReadWholeFile(backup_ / "DNom" / U8("NMEMPLEÑ.VQF")), "empleados");
+  EXPECT_FALSE(fs::exists(staged_ / "Dadm" / "VIEJO.VQF"));
+  EXPECT_EQ(ReadWholeFile(staged_ / "Dadm" / "CFPARAME.VQF"), "parametros");
+  EXPECT_EQ(ReadWholeFile(staged_ / "Dadm" / "cfusuari.vqf"), "usuarios");
+  EXPECT_FALSE(fs::exists(staged_ / "Dadm" / "notas.txt"));
+  EXPECT_EQ(ReadWholeFile(staged_ / "DCon01" / "CGCUENTA.VQF"), "cuentas");
+  EXPECT_EQ(ReadWholeFile(staged_ / "DNom" / U8("NMEMPLEÑ.VQF")), "empleados");
   const std::vector<std::string> log = Log("ReconverBCK.log");
   ASSERT_EQ(log.size(), 13u);
   const std::string rule(35, '=');
@@ -303,10 +360,14 @@ TEST_F(CmdScripts, BackupCopiesEveryAreaAndRestoreBringsEveryFileBack) {
                                       "        1 archivo(s) copiado(s).", "Copiando archivos de Nomina", rule,
                                       U8Text(areas_[2] / U8("NMEMPLEÑ.VQF")), "        1 archivo(s) copiado(s)."}));
 
+  Promote();
   WriteWholeFile(areas_[0] / "CFPARAME.VQF", "cambiado");
   WriteWholeFile(areas_[1] / "CGCUENTA.VQF", "cambiado");
   WriteWholeFile(areas_[2] / U8("NMEMPLEÑ.VQF"), "cambiado");
+  WriteWholeFile(areas_[0] / "VIEJO.VQF.rest", "de una restauración cortada");
   ASSERT_EQ(Run("RESREST.BAT"), 0);
+  EXPECT_FALSE(fs::exists(areas_[0] / "VIEJO.VQF.rest"));
+  EXPECT_EQ(LeftBeside(), 0);
   EXPECT_EQ(ReadWholeFile(areas_[0] / "CFPARAME.VQF"), "parametros");
   EXPECT_EQ(ReadWholeFile(areas_[1] / "CGCUENTA.VQF"), "cuentas");
   EXPECT_EQ(ReadWholeFile(areas_[2] / U8("NMEMPLEÑ.VQF")), "empleados");
@@ -316,17 +377,17 @@ TEST_F(CmdScripts, BackupCopiesEveryAreaAndRestoreBringsEveryFileBack) {
   EXPECT_EQ(restored[11], U8Text(backup_ / "DNom" / U8("NMEMPLEÑ.VQF")));
 }
 
-// An area that cannot be copied is logged, the others are copied, and the exit code says so.
+// An area that cannot be copied is logged, the others are copied, and the exit code says
+// so; the previous backup is not touched.
 TEST_F(CmdScripts, AreaThatCannotBeCopiedGivesExitCodeOne) {
   fs::remove_all(areas_[1]);
-  // A copy held open against writers by another program cannot be written.
   WriteWholeFile(backup_ / "DNom" / U8("NMEMPLEÑ.VQF"), "viejo");
-  const HANDLE held = CreateFileW((backup_ / "DNom" / U8("NMEMPLEÑ.VQF")).wstring().c_str(), GENERIC_READ,
-                                  FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  // A data file held open against every other opener by another program cannot be read.
+  const HANDLE held = Hold(areas_[2] / U8("NMEMPLEÑ.VQF"));
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   EXPECT_EQ(Run("RESBACK.BAT"), 1);
   CloseHandle(held);
-  EXPECT_EQ(ReadWholeFile(backup_ / "Dadm" / "CFPARAME.VQF"), "parametros");
+  EXPECT_EQ(ReadWholeFile(staged_ / "Dadm" / "CFPARAME.VQF"), "parametros");
   EXPECT_EQ(ReadWholeFile(backup_ / "DNom" / U8("NMEMPLEÑ.VQF")), "viejo");
   const std::vector<std::string> log = Log("ReconverBCK.log");
   ASSERT_EQ(log.size(), 13u);
@@ -334,6 +395,25 @@ TEST_F(CmdScripts, AreaThatCannotBeCopiedGivesExitCodeOne) {
   EXPECT_EQ(log[8], "        0 archivo(s) copiado(s).");
   EXPECT_EQ(log[11], "No se pudo copiar " + U8Text(areas_[2] / U8("NMEMPLEÑ.VQF")));
   EXPECT_EQ(log[12], "        0 archivo(s) copiado(s).");
+}
+
+// A copy that fails leaves every live file as it was, with no copy beside it.
+TEST_F(CmdScripts, RestoreReplacesNothingUnlessEveryFileIsCopied) {
+  ASSERT_EQ(Run("RESBACK.BAT"), 0);
+  Promote();
+  const std::vector<fs::path> live = {areas_[0] / "CFPARAME.VQF", areas_[0] / "cfusuari.vqf",
+                                      areas_[1] / "CGCUENTA.VQF", areas_[2] / U8("NMEMPLEÑ.VQF")};
+  for (const fs::path& file : live) WriteWholeFile(file, "cambiado");
+  const HANDLE held = Hold(backup_ / "DNom" / U8("NMEMPLEÑ.VQF"));
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(Run("RESREST.BAT"), 1);
+  CloseHandle(held);
+  for (const fs::path& file : live) EXPECT_EQ(ReadWholeFile(file), "cambiado") << file;
+  EXPECT_EQ(LeftBeside(), 0);
+  const std::vector<std::string> log = Log("ReconverREST.log");
+  ASSERT_EQ(log.size(), 14u);
+  EXPECT_EQ(log[11], "No se pudo copiar " + U8Text(backup_ / "DNom" / U8("NMEMPLEÑ.VQF")));
+  EXPECT_EQ(log[13], "Los datos quedan como estaban.");
 }
 
 TEST_F(CmdScripts, BackupWithoutTheBackupFolderGivesExitCodeTwoAndNoLog) {

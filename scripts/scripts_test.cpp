@@ -11,6 +11,7 @@
 
 #include "platform/runtime/command.h"
 #include "platform/runtime/test_support.h"
+#include "scripts/testdata/stand_in.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ class Suite : public testing::Test {
     home_ = fs::current_path();
     program_ = suite_ / "Dinarvex";
     backup_ = program_ / "CopiasREC";
+    staged_ = backup_ / ".nueva";
     adm_ = suite_ / "Datos" / "Adm";
     con_ = suite_ / "Datos" / "Con";
     nom_ = suite_ / "Datos" / "Nom";
@@ -56,6 +58,32 @@ class Suite : public testing::Test {
   }
   void TearDown() override {
     fs::current_path(home_);
+    scripts::test::RemoveStandIns(path_);
+  }
+
+  // Puts the staged backup in place of the previous one, as the program does once it has
+  // checked it.
+  void Promote() {
+    for (const char* area : {"Dadm", "DCon01", "DNom"}) {
+      fs::remove_all(backup_ / area);
+      fs::rename(staged_ / area, backup_ / area);
+    }
+  }
+
+  // A stand-in for `command` (cp or mv) found first on the PATH, which at its call number
+  // `at` does `does` and else runs the real command.
+  void StandInFor(const std::string& command, int at, const char* does) {
+    scripts::test::PutStandIn(suite_ / "bin", command, at, does, path_);
+  }
+
+  // The restore's copies left beside the live files.
+  int LeftBeside() const {
+    int left = 0;
+    for (const fs::path& area : {adm_, con_, nom_}) {
+      for (const auto& entry : fs::directory_iterator(area))
+        left += entry.path().extension() == ".rest";
+    }
+    return left;
   }
 
   void WriteSettings(const std::string& text) { WriteWholeFile(suite_ / "Sorvane.ini", text); }
@@ -98,7 +126,8 @@ class Suite : public testing::Test {
 
   const runtime::test::TestFolder folder_;
   const fs::path suite_ = folder_.path();
-  fs::path home_, program_, backup_, adm_, con_, nom_;
+  const std::string path_ = getenv("PATH");
+  fs::path home_, program_, backup_, staged_, adm_, con_, nom_;
 };
 
 TEST_F(Suite, InstallLaysOutTheProgramFolder) {
@@ -124,11 +153,11 @@ TEST_F(Suite, BackupCopiesTheRecordFilesOfEveryAreaAndNamesThemInTheLog) {
   FillAreas();
   ASSERT_EQ(runtime::RunCommand(kBackup).exit_code, 0);
 
-  EXPECT_EQ(ReadWholeFile(backup_ / "Dadm" / "CFPARAME.VQF"), "parametros");
-  EXPECT_EQ(ReadWholeFile(backup_ / "Dadm" / "cfusers.vqf"), "usuarios");
-  EXPECT_FALSE(fs::exists(backup_ / "Dadm" / "notas.txt"));
-  EXPECT_EQ(ReadWholeFile(backup_ / "DCon01" / "CGCUENTA.Vqf"), "cuentas");
-  EXPECT_EQ(ReadWholeFile(backup_ / "DNom" / "NMEMPLEA.VQF"), "empleados");
+  EXPECT_EQ(ReadWholeFile(staged_ / "Dadm" / "CFPARAME.VQF"), "parametros");
+  EXPECT_EQ(ReadWholeFile(staged_ / "Dadm" / "cfusers.vqf"), "usuarios");
+  EXPECT_FALSE(fs::exists(staged_ / "Dadm" / "notas.txt"));
+  EXPECT_EQ(ReadWholeFile(staged_ / "DCon01" / "CGCUENTA.Vqf"), "cuentas");
+  EXPECT_EQ(ReadWholeFile(staged_ / "DNom" / "NMEMPLEA.VQF"), "empleados");
   EXPECT_EQ(LogLines("ReconverBCK.log"),
             Joined({Section("Copiando archivos de Administrativo",
                             {(adm_ / "CFPARAME.VQF").string(), (adm_ / "cfusers.vqf").string(),
@@ -145,8 +174,8 @@ TEST_F(Suite, EmptyAdministrativeFolderStillCopiesTheOtherAreas) {
   fs::remove(adm_ / "cfusers.vqf");
   ASSERT_EQ(runtime::RunCommand(kBackup).exit_code, 0);
 
-  EXPECT_EQ(ReadWholeFile(backup_ / "DCon01" / "CGCUENTA.Vqf"), "cuentas");
-  EXPECT_EQ(ReadWholeFile(backup_ / "DNom" / "NMEMPLEA.VQF"), "empleados");
+  EXPECT_EQ(ReadWholeFile(staged_ / "DCon01" / "CGCUENTA.Vqf"), "cuentas");
+  EXPECT_EQ(ReadWholeFile(staged_ / "DNom" / "NMEMPLEA.VQF"), "empleados");
   std::vector<std::string> log = LogLines("ReconverBCK.log");
   ASSERT_EQ(log.size(), 12u);
   EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 4),
@@ -158,23 +187,24 @@ TEST_F(Suite, EmptyAdministrativeFolderStillCopiesTheOtherAreas) {
 
 TEST_F(Suite, EveryAreaProblemIsLoggedAndTheNextAreaStillRuns) {
   FillAreas();
-  fs::remove_all(adm_);                                     // data folder missing
-  fs::remove_all(backup_ / "DCon01");                       // backup folder missing
-  fs::create_directories(backup_ / "DNom" / "NMEMPLEA.VQF");  // the copy cannot be written
+  fs::remove_all(adm_);  // data folder missing
+  // The folder of the previous backup is not needed: the copies go to the staging folder.
+  fs::remove_all(backup_ / "DCon01");
   WriteWholeFile(nom_ / "NMNOMINA.VQF", "nomina");
+  StandInFor("cp", 2, "fail");  // the copy of NMEMPLEA.VQF cannot be written
   ASSERT_EQ(runtime::RunCommand(kBackup).exit_code, 1);
 
   std::vector<std::string> log = LogLines("ReconverBCK.log");
   ASSERT_EQ(log.size(), 13u);
   EXPECT_EQ(log[2], "No existe la carpeta de origen: " + adm_.string());
   EXPECT_EQ(log[3], "        0 archivo(s) copiado(s).");
-  EXPECT_EQ(log[6], "No existe la carpeta de destino: " + (backup_ / "DCon01").string());
-  EXPECT_EQ(log[7], "        0 archivo(s) copiado(s).");
-  EXPECT_EQ(log[10].rfind("No se pudo copiar " + (nom_ / "NMEMPLEA.VQF").string() + ": ", 0), 0u)
-      << log[10];
+  EXPECT_EQ(log[6], (con_ / "CGCUENTA.Vqf").string());
+  EXPECT_EQ(log[7], "        1 archivo(s) copiado(s).");
+  EXPECT_EQ(log[10], "No se pudo copiar " + (nom_ / "NMEMPLEA.VQF").string() +
+                         ": No queda espacio en el dispositivo");
   EXPECT_EQ(log[11], (nom_ / "NMNOMINA.VQF").string());
   EXPECT_EQ(log[12], "        1 archivo(s) copiado(s).");
-  EXPECT_EQ(ReadWholeFile(backup_ / "DNom" / "NMNOMINA.VQF"), "nomina");
+  EXPECT_EQ(ReadWholeFile(staged_ / "DNom" / "NMNOMINA.VQF"), "nomina");
 }
 
 TEST_F(Suite, SettingsReaderMatchesSectionAndKeyExactly) {
@@ -228,36 +258,43 @@ TEST_F(Suite, BackupTakesTheLastValueOfTheExactKeyOnly) {
                 "\r\nRutaDatosContabilidad=" + con_.string() + "\r\nRutaDatosNomina=" +
                 nom_.string() + "\r\n");
   ASSERT_EQ(runtime::RunCommand(kBackup).exit_code, 0);
-  EXPECT_TRUE(fs::exists(backup_ / "Dadm" / "CFPARAME.VQF"));
-  EXPECT_FALSE(fs::exists(backup_ / "Dadm" / "AJENO.VQF"));
+  EXPECT_TRUE(fs::exists(staged_ / "Dadm" / "CFPARAME.VQF"));
+  EXPECT_FALSE(fs::exists(staged_ / "Dadm" / "AJENO.VQF"));
 
   // Spelled with a capital D the key is not found, and that area is left alone: an empty
   // path must not turn into the root folder.
-  fs::remove(backup_ / "Dadm" / "CFPARAME.VQF");
+  fs::remove(staged_ / "Dadm" / "CFPARAME.VQF");
   WriteSettings("[Sistemas]\r\nRutaDatos=" + adm_.string() + "\r\nRutaDatosContabilidad=" +
                 con_.string() + "\r\nRutaDatosNomina=" + nom_.string() + "\r\n");
   ASSERT_EQ(runtime::RunCommand(kBackup).exit_code, 0);
-  EXPECT_FALSE(fs::exists(backup_ / "Dadm" / "CFPARAME.VQF"));
+  EXPECT_FALSE(fs::exists(staged_ / "Dadm" / "CFPARAME.VQF"));
   std::vector<std::string> log = LogLines("ReconverBCK.log");
   ASSERT_GE(log.size(), 4u);
   EXPECT_EQ(log[2], "Ruta de datos no definida en Sorvane.ini");
   EXPECT_EQ(log[3], "        0 archivo(s) copiado(s).");
-  EXPECT_EQ(ReadWholeFile(backup_ / "DNom" / "NMEMPLEA.VQF"), "empleados");
+  EXPECT_EQ(ReadWholeFile(staged_ / "DNom" / "NMEMPLEA.VQF"), "empleados");
 }
 
-TEST_F(Suite, SecondBackupOverwritesTheCopiesAndStartsTheLogAfresh) {
+// Nothing of an earlier staging folder, left by a backup cut short, goes into the next.
+TEST_F(Suite, EveryBackupStartsAFreshStagingFolderAndLog) {
   FillAreas();
   ASSERT_EQ(runtime::RunCommand(kBackup).exit_code, 0);
   std::vector<std::string> first = LogLines("ReconverBCK.log");
   WriteWholeFile(adm_ / "CFPARAME.VQF", "parametros nuevos");
+  WriteWholeFile(staged_ / "DNom" / "NMVIEJO.VQF", "de una copia anterior");
   ASSERT_EQ(runtime::RunCommand(kBackup).exit_code, 0);
-  EXPECT_EQ(ReadWholeFile(backup_ / "Dadm" / "CFPARAME.VQF"), "parametros nuevos");
+  EXPECT_EQ(ReadWholeFile(staged_ / "Dadm" / "CFPARAME.VQF"), "parametros nuevos");
+  EXPECT_FALSE(fs::exists(staged_ / "DNom" / "NMVIEJO.VQF"));
   EXPECT_EQ(LogLines("ReconverBCK.log"), first);
+  // The previous backup is left as it was.
+  for (const char* area : {"Dadm", "DCon01", "DNom"})
+    EXPECT_TRUE(fs::is_empty(backup_ / area)) << area;
 }
 
 TEST_F(Suite, RestoreBringsTheBackedUpFilesBack) {
   FillAreas();
   ASSERT_EQ(runtime::RunCommand(kBackup).exit_code, 0);
+  Promote();
   WriteWholeFile(adm_ / "CFPARAME.VQF", "convertido");
   WriteWholeFile(con_ / "CGCUENTA.Vqf", "convertido");
   fs::remove(nom_ / "NMEMPLEA.VQF");
@@ -280,9 +317,52 @@ TEST_F(Suite, RestoreBringsTheBackedUpFilesBack) {
   EXPECT_FALSE(LogLines("ReconverBCK.log").empty());
 }
 
+// A restore replaces the live files only once every file of every area is copied beside
+// them. A copy that fails leaves every live file as it was, with nothing beside it. A
+// restore killed between its renames leaves a mix, which the next restore makes whole,
+// removing first what the killed one left beside the live files.
+TEST_F(Suite, RestoreReplacesEveryLiveFileOrNone) {
+  FillAreas();
+  ASSERT_EQ(runtime::RunCommand(kBackup).exit_code, 0);
+  Promote();
+  const std::vector<fs::path> live = {adm_ / "CFPARAME.VQF", adm_ / "cfusers.vqf",
+                                      con_ / "CGCUENTA.Vqf", nom_ / "NMEMPLEA.VQF"};
+  std::vector<std::string> backed_up;
+  for (const fs::path& file : live) {
+    backed_up.push_back(ReadWholeFile(file));
+    WriteWholeFile(file, "convertido");
+  }
+  StandInFor("cp", 4, "fail");  // the last file, in the last area
+  ASSERT_EQ(runtime::RunCommand(kRestore).exit_code, 1);
+  for (const fs::path& file : live) EXPECT_EQ(ReadWholeFile(file), "convertido") << file;
+  EXPECT_EQ(LeftBeside(), 0);
+  std::vector<std::string> log = LogLines("ReconverREST.log");
+  ASSERT_EQ(log.size(), 14u);
+  EXPECT_EQ(log[11], "No se pudo copiar " + (backup_ / "DNom" / "NMEMPLEA.VQF").string() +
+                         ": No queda espacio en el dispositivo");
+  EXPECT_EQ(log[12], "        0 archivo(s) copiado(s).");
+  EXPECT_EQ(log[13], "Los datos quedan como estaban.");
+
+  StandInFor("mv", 2, "kill");
+  EXPECT_EQ(runtime::RunCommand(kRestore).exit_code, 128 + 9);
+  int restored = 0;
+  for (size_t i = 0; i < live.size(); ++i) restored += ReadWholeFile(live[i]) == backed_up[i];
+  EXPECT_EQ(restored, 1);
+  EXPECT_EQ(LeftBeside(), 3);
+
+  scripts::test::RemoveStandIns(path_);
+  WriteWholeFile(adm_ / "CFVIEJO.VQF.rest", "de una restauración anterior");
+  ASSERT_EQ(runtime::RunCommand(kRestore).exit_code, 0);
+  for (size_t i = 0; i < live.size(); ++i)
+    EXPECT_EQ(ReadWholeFile(live[i]), backed_up[i]) << live[i];
+  EXPECT_EQ(LeftBeside(), 0);
+  EXPECT_EQ(LogLines("ReconverREST.log").size(), 13u);
+}
+
 TEST_F(Suite, CleanUpEmptiesTheCopiesAndBothLogs) {
   FillAreas();
   ASSERT_EQ(runtime::RunCommand(kBackup).exit_code, 0);
+  Promote();
   ASSERT_EQ(runtime::RunCommand(kRestore).exit_code, 0);
   ASSERT_EQ(runtime::RunCommand("cd CopiasREC && sh ./LIMPIA.sh < /dev/null > /dev/null").exit_code,
             0);

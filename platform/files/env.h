@@ -34,6 +34,8 @@ class File {
   virtual int WriteAt(const void* data, size_t length, int64_t offset) = 0;
   virtual int Size(int64_t* size) = 0;
   virtual int TruncateToEmpty() = 0;
+  // Returns once everything written to the file is on the disk.
+  virtual int Sync() = 0;
 
   // Share modes: a deny-none opener shares the writers' byte; a deny-write opener (and
   // Create) needs it alone. 5 when another opener's mode excludes this one; 90 when the
@@ -98,6 +100,14 @@ class Env {
   virtual int MoveOver(const std::string& temporary, const std::string& path) = 0;
   // Removes a file, when there is one.
   virtual void RemoveFile(const std::string& path) = 0;
+
+  // Makes the folder `path`; kNoError too when it is there already.
+  virtual int MakeFolder(const std::string& path) = 0;
+  // Gives the folder `from` the name `to`, where nothing may be, durably: after a crash the
+  // folder has one name or the other.
+  virtual int RenameFolder(const std::string& from, const std::string& to) = 0;
+  // Removes a folder with everything in it, when there is one.
+  virtual void RemoveTree(const std::string& path) = 0;
 };
 
 // The platform's error numbers (errno; GetLastError on Windows; either is what

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -29,6 +30,17 @@ bool FolderExists(std::string_view path) {
 
 // A lock refused because another holder has the byte, as against a lock that failed.
 bool HeldByAnother(int error) { return error == EAGAIN || error == EACCES; }
+
+// Makes a name just given in the folder of `path` durable.
+void SyncFolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const int folder_fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder_fd >= 0) {
+    fsync(folder_fd);
+    close(folder_fd);
+  }
+}
 
 class PosixFile final : public SystemFile {
  public:
@@ -57,6 +69,8 @@ class PosixFile final : public SystemFile {
   }
 
   int TruncateToEmpty() override { return ftruncate(fd_, 0) == 0 ? kNoError : Fail(errno); }
+
+  int Sync() override { return fsync(fd_) == 0 ? kNoError : Fail(errno); }
 
   bool SoleShareFree() override {
     struct flock lock = ByteLock(kWritersByte, F_WRLCK);
@@ -168,18 +182,32 @@ class PosixEnv final : public Env {
 
   int MoveOver(const std::string& temporary, const std::string& path) override {
     if (rename(temporary.c_str(), path.c_str()) != 0) return CodeForSystemError(errno, path);
-    // Makes the new name durable along with the file.
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const int folder_fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder_fd >= 0) {
-      fsync(folder_fd);
-      close(folder_fd);
-    }
+    SyncFolderOf(path);
     return kNoError;
   }
 
   void RemoveFile(const std::string& path) override { unlink(path.c_str()); }
+
+  int MakeFolder(const std::string& path) override {
+    struct stat st;
+    if (mkdir(path.c_str(), 0777) == 0 ||
+        (errno == EEXIST && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
+      return kNoError;
+    }
+    return CodeForSystemError(errno, path);
+  }
+
+  int RenameFolder(const std::string& from, const std::string& to) override {
+    if (rename(from.c_str(), to.c_str()) != 0) return CodeForSystemError(errno, to);
+    SyncFolderOf(to);
+    SyncFolderOf(from);
+    return kNoError;
+  }
+
+  void RemoveTree(const std::string& path) override {
+    std::error_code error;
+    std::filesystem::remove_all(path, error);
+  }
 
  private:
   static int Open(const std::string& path, int flags, std::unique_ptr<File>* file, int* system_error) {

@@ -65,6 +65,29 @@ TEST_F(EnvTest, MoveOverReplacesAnExistingFile) {
   EXPECT_FALSE(fs::exists(runtime::PathOf(folder_.In("nuevo"))));
 }
 
+// A backup is promoted by renaming folders full of copies, under Spanish names.
+TEST_F(EnvTest, FoldersAreMadeRenamedAndRemovedWithWhatTheyHold) {
+  const std::string staged = folder_.In("Copias nuevas"), promoted = folder_.In("Nómina");
+  ASSERT_EQ(env_->MakeFolder(staged), kNoError);
+  EXPECT_EQ(env_->MakeFolder(staged), kNoError);  // already there
+  Write(runtime::JoinPath(staged, "NMEMPLEA.VQF"), "empleados");
+  // A file is in the way.
+  EXPECT_NE(env_->MakeFolder(runtime::JoinPath(staged, "NMEMPLEA.VQF")), kNoError);
+  ASSERT_EQ(env_->RenameFolder(staged, promoted), kNoError);
+  EXPECT_EQ(Contents(runtime::JoinPath(promoted, "NMEMPLEA.VQF")), "empleados");
+  EXPECT_FALSE(fs::exists(runtime::PathOf(staged)));
+  EXPECT_EQ(env_->RenameFolder(staged, folder_.In("otra")), kFileNotFound);
+
+  std::unique_ptr<File> file;
+  ASSERT_EQ(env_->OpenFile(runtime::JoinPath(promoted, "MARCA"), true, &file, nullptr), kNoError);
+  ASSERT_EQ(file->WriteAt("x", 1, 0), kNoError);
+  EXPECT_EQ(file->Sync(), kNoError);
+  ASSERT_EQ(file->Close(), kNoError);
+  env_->RemoveTree(promoted);
+  EXPECT_FALSE(fs::exists(runtime::PathOf(promoted)));
+  env_->RemoveTree(promoted);  // nothing left to remove
+}
+
 // The commit groups tell the opens of one file from opens of two files by this.
 TEST_F(EnvTest, IdentityTellsOneFileByTwoNamesFromTwoFiles) {
   fs::create_directories(runtime::PathOf(folder_.In("sub")));

@@ -3,10 +3,12 @@
 #include <windows.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "platform/files/errors.h"
 #include "platform/files/system_file.h"
+#include "platform/runtime/paths.h"
 #include "platform/runtime/wide_text_windows.h"
 
 namespace files {
@@ -65,6 +67,8 @@ class WindowsFile final : public SystemFile {
     if (!SetFileInformationByHandle(handle_, FileEndOfFileInfo, &end, sizeof end)) return Fail(LastError());
     return kNoError;
   }
+
+  int Sync() override { return FlushFileBuffers(handle_) ? kNoError : Fail(LastError()); }
 
   bool SoleShareFree() override {
     // Windows has no test for a lock: taking the writers' byte alone, and giving it back at
@@ -204,6 +208,32 @@ class WindowsEnv final : public Env {
   }
 
   void RemoveFile(const std::string& path) override { DeleteFileW(runtime::Utf8ToWide(path).c_str()); }
+
+  int MakeFolder(const std::string& path) override {
+    const std::wstring wide = runtime::Utf8ToWide(path);
+    if (CreateDirectoryW(wide.c_str(), nullptr)) return kNoError;
+    const int error = LastError();
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (error == ERROR_ALREADY_EXISTS && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return kNoError;
+    }
+    return CodeForSystemError(error, path);
+  }
+
+  int RenameFolder(const std::string& from, const std::string& to) override {
+    // Without MOVEFILE_REPLACE_EXISTING, which a folder does not take.
+    if (!MoveFileExW(runtime::Utf8ToWide(from).c_str(), runtime::Utf8ToWide(to).c_str(),
+                     MOVEFILE_WRITE_THROUGH)) {
+      return CodeForSystemError(LastError(), to);
+    }
+    return kNoError;
+  }
+
+  void RemoveTree(const std::string& path) override {
+    std::error_code error;
+    std::filesystem::remove_all(runtime::PathOf(path), error);
+  }
 
  private:
   static int Open(const std::string& path, bool create, bool follow_links, std::unique_ptr<File>* file,

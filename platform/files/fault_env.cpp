@@ -32,6 +32,10 @@ class FaultFile final : public File {
     if (env_.Hits(path_, Fault::kWriteError)) return Injected();
     return base_->TruncateToEmpty();
   }
+  int Sync() override {
+    if (env_.Hits(path_, Fault::kWriteError)) return Injected();
+    return base_->Sync();
+  }
 
   int TakeOpenShare(int mode) override {
     if (env_.Hits(path_, Fault::kLockError)) return Injected();
@@ -136,5 +140,14 @@ int FaultEnv::MoveOver(const std::string& temporary, const std::string& path) {
 }
 
 void FaultEnv::RemoveFile(const std::string& path) { base_->RemoveFile(path); }
+
+int FaultEnv::MakeFolder(const std::string& path) { return base_->MakeFolder(path); }
+
+int FaultEnv::RenameFolder(const std::string& from, const std::string& to) {
+  if (Hits(to, Fault::kRenameError)) return kFileSystemError;
+  return base_->RenameFolder(from, to);
+}
+
+void FaultEnv::RemoveTree(const std::string& path) { base_->RemoveTree(path); }
 
 }  // namespace files::test

@@ -25,7 +25,7 @@ class FaultEnv final : public Env {
     kReadError,    // reads fail with an I/O error
     kWriteError,   // writes fail with an I/O error and write nothing
     kShortWrite,   // writes store the first half of their bytes, then fail
-    kRenameError,  // moving another file into its place fails
+    kRenameError,  // moving another file or folder into its place fails
   };
   // From now on the files whose path ends with `suffix` meet `fault`, already open ones
   // included.
@@ -47,6 +47,9 @@ class FaultEnv final : public Env {
   bool FolderRefusesNewFile(const std::string& file, const std::string& folder) override;
   int MoveOver(const std::string& temporary, const std::string& path) override;
   void RemoveFile(const std::string& path) override;
+  int MakeFolder(const std::string& path) override;
+  int RenameFolder(const std::string& from, const std::string& to) override;
+  void RemoveTree(const std::string& path) override;
 
  private:
   // True when an open of `path` meets kOpenError, with the error number set.

@@ -4,15 +4,14 @@
 
 #include <filesystem>
 
+#include "platform/files/env.h"
 #include "platform/files/errors.h"
+#include "platform/files/keyed_file_open.h"
 #include "platform/files/sqlite_statement.h"
 #include "platform/runtime/paths.h"
 
 namespace files {
 namespace {
-
-// How long the check waits for a writer's commit before it reports the file as busy.
-constexpr int kBusyTimeoutMs = 10000;
 
 // The integrity check looks every row up in every index: with the indexes in the page
 // cache it took 10 s instead of 22 s on a 400 MB file with 12 indexes (copy_check_bench).
@@ -66,9 +65,20 @@ int CheckRecordFile(const std::string& path, std::string* detail) {
       SqliteCode::kOk) {
     fault = db != nullptr ? sqlite3_errmsg(db) : "no se pudo abrir";
   } else {
+    // A writer's commit is waited for as long as a write waits (keyed_file_open.h).
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // A copy torn by a kill or a full disk can still pass SQLite's own checks: its pages
+    // beyond the header's count are never read. Every open refuses such a file, and so
+    // does this check, before the longer ones.
+    std::string cut_short;
+    const SqliteCode rc = CheckWholePages(db, Env::Default(), path, &cut_short);
+    if (rc == SqliteCode::kOk && !cut_short.empty()) {
+      sqlite3_close(db);
+      *detail = cut_short;
+      return kFileSystemError;
+    }
     sqlite3_exec(db, kCacheSize, nullptr, nullptr, nullptr);
-    fault = FirstFault(db);
+    fault = rc == SqliteCode::kOk ? FirstFault(db) : sqlite3_errmsg(db);
   }
   sqlite3_close(db);
   if (fault.empty()) return kNoError;

@@ -114,7 +114,8 @@ TEST_F(FileHoldTest, CheckFindsEveryKindOfDamage) {
   };
   const Case cases[] = {
       {"sound", [](const std::string&) {}, kNoError},
-      {"not a database", [](const std::string& path) { std::ofstream(path, std::ios::binary) << "parametros"; },
+      {"not a database",
+       [](const std::string& path) { std::ofstream(path, std::ios::binary) << "parametros"; },
        kFileSystemError},
       {"a page overwritten",
        [](const std::string& path) {
@@ -136,6 +137,14 @@ TEST_F(FileHoldTest, CheckFindsEveryKindOfDamage) {
        [](const std::string& path) {
          EXPECT_EQ(test::SqlFile(path).Exec("UPDATE records SET data = x'00' WHERE id = 3"), "");
        },
+       kFileSystemError},
+      // A copy torn by a kill or a full disk: longer or shorter than the pages its header
+      // counts. SQLite's own checks pass the longer one.
+      {"bytes beyond the counted pages",
+       [](const std::string& path) { fs::resize_file(path, fs::file_size(path) + 212992); },
+       kFileSystemError},
+      {"cut short by a byte",
+       [](const std::string& path) { fs::resize_file(path, fs::file_size(path) - 1); },
        kFileSystemError},
       {"missing", [](const std::string& path) { fs::remove(path); }, kFileNotFound},
   };

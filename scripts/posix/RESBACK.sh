@@ -1,6 +1,7 @@
 #!/bin/sh
-# Backup: copies the record files of the suite's three data areas into the backup folder
-# CopiasREC of the current (program) folder, and reports every copy in
+# Backup: copies the record files of the suite's three data areas into the staging folder
+# .nueva of the backup folder CopiasREC of the current (program) folder (the program puts
+# it in place of the previous backup once it has checked it), and reports every copy in
 # CopiasREC/ReconverBCK.log. Exit code 0 when every area was copied, 1 when an area
 # could not be, 2 when the backup folder is missing. The argument the program passes is
 # not used.

@@ -1,9 +1,9 @@
 #!/bin/sh
 # Restore: copies the record files kept in the backup folder CopiasREC of the current
-# (program) folder back into the suite's three data areas, and reports every copy in
-# CopiasREC/ReconverREST.log. Exit code 0 when every area was restored, 1 when an area
-# could not be, 2 when the backup folder is missing. The argument the program passes is
-# not used.
+# (program) folder back into the suite's three data areas, all or none, and reports every
+# copy in CopiasREC/ReconverREST.log. Exit code 0 when every area was restored, 1 when an
+# area could not be (and no file was replaced) or a file could not be replaced, 2 when
+# the backup folder is missing. The argument the program passes is not used.
 if [ -t 1 ]; then printf '\033[H\033[2J'; fi
 cat <<'BANNER'
 ===================================

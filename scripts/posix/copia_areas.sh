@@ -1,6 +1,10 @@
 # Steps shared by RESBACK.sh and RESREST.sh, read by them once they are in the backup
 # folder $Ruta: the data paths from the suite's settings file, and the copy of each data
-# area with its report in the log.
+# area with its report in the log. A backup copies into the staging folder .nueva, made
+# afresh, which the program puts in place of the previous backup once it has checked every
+# copy. A restore copies each file beside the one it replaces, as NAME.rest (a name that no
+# pattern *.vqf matches, not even through a short name on Windows), and only when every
+# file of every area is copied puts them in place by renames; else it removes them.
 
 RAYA='==================================='
 
@@ -21,9 +25,9 @@ log_line() {
 }
 
 # Copies the record files (*.vqf, whatever the case of the ending) of folder $1 into
-# folder $2, overwriting. The log names every file copied, tells why any file or the
-# whole folder was not copied, and ends with the count; a file or folder not copied sets
-# $failed.
+# folder $2, each under its name followed by $3, overwriting. The log names every file
+# copied, tells why any file or the whole folder was not copied, and ends with the count; a
+# file or folder not copied sets $failed.
 copy_files() {
   copied=0
   if [ ! -d "$1" ]; then
@@ -37,7 +41,7 @@ copy_files() {
     for file in "$1"/*.[vV][qQ][fF]; do
       [ -f "$file" ] || continue
       found=$((found + 1))
-      if reason=$(cp -f -- "$file" "$2/" 2>&1); then
+      if reason=$(cp -f -- "$file" "$2/${file##*/}$3" 2>&1); then
         log_line "$file"
         copied=$((copied + 1))
       else
@@ -60,15 +64,33 @@ copy_area() {
     log_line "Ruta de datos no definida en Sorvane.ini"
     log_line "        0 archivo(s) copiado(s)."
   elif [ "$direction" = backup ]; then
-    copy_files "$2" "$Ruta/$3"
+    copy_files "$2" "$Ruta/.nueva/$3" ''
   else
-    copy_files "$Ruta/$3" "$2"
+    copy_files "$Ruta/$3" "$2" .rest
   fi
   echo
 }
 
+# The restore's copies beside the live files of data folder $1, if any.
+remove_restored_copies() {
+  if [ -n "$1" ]; then rm -f -- "$1"/*.[vV][qQ][fF].rest; fi
+}
+
+# Puts the restore's copies in data folder $1 in place of the live files; a file not
+# replaced is logged and sets $failed.
+replace_live_files() {
+  [ -n "$1" ] || return 0
+  for copy in "$1"/*.[vV][qQ][fF].rest; do
+    [ -f "$copy" ] || continue
+    if ! reason=$(mv -f -- "$copy" "${copy%.rest}" 2>&1); then
+      log_line "No se pudo reemplazar ${copy%.rest}: $reason"
+      failed=1
+    fi
+  done
+}
+
 # $1 the verb of the log's section lines, $2 the log's name, $3 backup or restore. Sets
-# $failed to 1 when any area was not copied whole, else 0.
+# $failed to 1 when any area was not copied whole or a live file not replaced, else 0.
 copy_all_areas() {
   failed=0
   verb=$1
@@ -83,7 +105,26 @@ copy_all_areas() {
   echo "Nomina: $RutaDatosNomina"
   echo
   : > "$log" || exit 1
+  if [ "$direction" = backup ]; then
+    # A staging folder that cannot be emptied could lend old copies to the new backup.
+    if ! rm -rf -- "$Ruta/.nueva" || [ -e "$Ruta/.nueva" ]; then
+      log_line "No se pudo vaciar la carpeta $Ruta/.nueva"
+      failed=1
+      return
+    fi
+    mkdir -p "$Ruta/.nueva/Dadm" "$Ruta/.nueva/DCon01" "$Ruta/.nueva/DNom"
+  else
+    # Copies left beside the live files by a restore cut short.
+    for data in "$Rutadatos" "$RutaDatosContabilidad" "$RutaDatosNomina"; do remove_restored_copies "$data"; done
+  fi
   copy_area Administrativo "$Rutadatos" Dadm
   copy_area Contabilidad "$RutaDatosContabilidad" DCon01
   copy_area Nomina "$RutaDatosNomina" DNom
+  if [ "$direction" = backup ]; then return; fi
+  if [ "$failed" -ne 0 ]; then
+    for data in "$Rutadatos" "$RutaDatosContabilidad" "$RutaDatosNomina"; do remove_restored_copies "$data"; done
+    log_line "Los datos quedan como estaban."
+    return
+  fi
+  for data in "$Rutadatos" "$RutaDatosContabilidad" "$RutaDatosNomina"; do replace_live_files "$data"; done
 }

@@ -1,0 +1,153 @@
+#include "app/backup_set.h"
+
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <string_view>
+
+#include "platform/files/errors.h"
+#include "platform/runtime/paths.h"
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The mark as it is written beside the staged copies, before it takes its own name.
+constexpr const char* kMarkBeingWritten = "CopiaCompleta.nueva";
+
+bool IsFolder(const std::string& path) {
+  std::error_code error;
+  return fs::is_directory(runtime::PathOf(path), error);
+}
+
+bool Exists(const std::string& path) {
+  std::error_code error;
+  return fs::exists(runtime::PathOf(path), error);
+}
+
+void Failed(int rc, const std::string& what, std::string* detail) {
+  *detail = what + " (" + std::string(files::ErrorText(rc)) + ")";
+}
+
+// Syncs and closes a file just opened (rc is the open's code); the first failure's code.
+int SyncAndClose(int rc, std::unique_ptr<files::File> file) {
+  if (rc == files::kNoError) rc = file->Sync();
+  if (file != nullptr && file->Close() != files::kNoError && rc == files::kNoError)
+    rc = files::kFileSystemError;
+  return rc;
+}
+
+}  // namespace
+
+std::string MarkDate(std::time_t when) {
+  const std::tm* local = std::localtime(&when);
+  if (local == nullptr) return {};
+  char text[20];
+  std::strftime(text, sizeof text, "%d/%m/%Y %H:%M", local);
+  return text;
+}
+
+BackupSet::BackupSet(std::string folder, files::Env* env) : folder_(std::move(folder)), env_(env) {}
+
+std::string BackupSet::In(const std::string& name) const {
+  return runtime::JoinPath(folder_, name);
+}
+std::string BackupSet::Staging() const { return In(kStagingFolder); }
+std::string BackupSet::StagedArea(const char* area) const {
+  return runtime::JoinPath(Staging(), area);
+}
+
+std::optional<std::string> BackupSet::CompleteDate() const {
+  if (Exists(runtime::JoinPath(Staging(), kCompletionMark))) return std::nullopt;
+  std::unique_ptr<files::SequentialFile> mark;
+  if (env_->OpenForReading(In(kCompletionMark), &mark) != files::kNoError) return std::nullopt;
+  std::string text;
+  char buffer[64];
+  for (size_t done = 0; mark->Read(buffer, sizeof buffer, &done) == files::kNoError && done > 0;) {
+    text.append(buffer, done);
+    if (text.size() > 256) break;  // no mark this program wrote
+  }
+  return text.substr(0, text.find_first_of("\r\n"));
+}
+
+int BackupSet::MarkComplete(const std::string& date, std::string* detail) {
+  for (const char* area : kAreaFolders) {
+    const std::string staged = StagedArea(area);
+    if (!IsFolder(staged)) {
+      *detail = "No existe la carpeta " + staged;
+      return files::kPathNotFound;
+    }
+    // The script's copies may still lie in the system's cache: after a power cut a renamed
+    // folder would hold files that were never written.
+    std::error_code error;
+    for (fs::directory_iterator it(runtime::PathOf(staged), error), end; !error && it != end;
+         it.increment(error)) {
+      if (!it->is_regular_file(error)) continue;
+      const std::u8string utf8 = it->path().u8string();
+      const std::string path(utf8.begin(), utf8.end());
+      std::unique_ptr<files::File> copy;
+      const int opened = env_->OpenFile(path, false, &copy, nullptr);
+      if (const int rc = SyncAndClose(opened, std::move(copy)); rc != files::kNoError) {
+        Failed(rc, "No se pudo asegurar en el disco la copia " + path, detail);
+        return rc;
+      }
+    }
+  }
+  // Written whole under another name first, so that a mark is never found half written.
+  const std::string temporary = runtime::JoinPath(Staging(), kMarkBeingWritten);
+  const std::string text = date + "\r\n";
+  std::unique_ptr<files::File> mark;
+  int rc = env_->OpenFile(temporary, true, &mark, nullptr);
+  if (rc == files::kNoError) rc = mark->TruncateToEmpty();
+  if (rc == files::kNoError) rc = mark->WriteAt(text.data(), text.size(), 0);
+  rc = SyncAndClose(rc, std::move(mark));
+  if (rc == files::kNoError)
+    rc = env_->MoveOver(temporary, runtime::JoinPath(Staging(), kCompletionMark));
+  if (rc != files::kNoError) {
+    env_->RemoveFile(temporary);
+    Failed(rc,
+           "No se pudo escribir la marca de copia completa " +
+               runtime::JoinPath(Staging(), kCompletionMark),
+           detail);
+  }
+  return rc;
+}
+
+int BackupSet::RollForward(std::string* detail) {
+  const std::string staged_mark = runtime::JoinPath(Staging(), kCompletionMark);
+  if (!Exists(staged_mark)) return files::kNoError;
+  for (const char* area : kAreaFolders) {
+    const std::string staged = StagedArea(area);
+    if (!IsFolder(staged)) continue;  // promoted already
+    const std::string current = In(area);
+    if (Exists(current)) {
+      const std::string old = runtime::JoinPath(Staging(), std::string(area) + ".anterior");
+      env_->RemoveTree(old);
+      if (const int rc = env_->RenameFolder(current, old); rc != files::kNoError) {
+        Failed(rc, "No se pudo mover la carpeta " + current + " a " + old, detail);
+        return rc;
+      }
+    }
+    if (const int rc = env_->RenameFolder(staged, current); rc != files::kNoError) {
+      Failed(rc, "No se pudo mover la carpeta " + staged + " a " + current, detail);
+      return rc;
+    }
+  }
+  if (const int rc = env_->MoveOver(staged_mark, In(kCompletionMark)); rc != files::kNoError) {
+    Failed(rc, "No se pudo mover la marca " + staged_mark + " a " + In(kCompletionMark), detail);
+    return rc;
+  }
+  env_->RemoveTree(Staging());
+  return files::kNoError;
+}
+
+void BackupSet::DropStaging() { env_->RemoveTree(Staging()); }
+
+std::string DateWords(const std::string& mark_date) {
+  static const std::regex kShape(R"(\d\d/\d\d/\d{4} \d\d:\d\d)");
+  if (!std::regex_match(mark_date, kShape)) return {};
+  return "del " + mark_date.substr(0, 10) + " a las " + mark_date.substr(11);
+}
+
+}  // namespace app
