@@ -13,8 +13,14 @@
 //       window and leaves through the exit question; exits with the program's code.
 //   conversion_child race FOLDER / race-program FOLDER   a station that presses at the
 //       same moment as another: "run FOLDER end" or "program FOLDER", answering every box
-//       by what it asks ("Si" to run and to leave, "No" to running again or continuing,
-//       the only button otherwise), and printing the text of each box on a line of its own.
+//       by what it asks ("Si" to run, to restore and to leave, "No" to running again or
+//       continuing, the only button otherwise), and printing the text of each box on a
+//       line of its own.
+//   conversion_child backup-program FOLDER BUTTON   the whole program, answering and
+//       printing as race-program does: logs in as DEMO, presses BUTTON of the backup
+//       window (?BTN_COPIAR or ?BTN_RESTAURAR), closes it and leaves.
+//   conversion_child startup FOLDER   the whole program, answering and printing as
+//       race-program does: leaves at once.
 //   conversion_child converted-once PRISTINE CONVERTED   compares two suite folders laid
 //       out as the demo suite is, one untouched and one converted: every record of the
 //       sixteen tables must be its untouched self with each amount converted once. Prints
@@ -75,11 +81,11 @@ class DyingBackend : public ui::HeadlessBackend {
   std::string point_;
 };
 
-// Answers each box by what it asks, as a person who wants one conversion would, and prints
-// its text (line ends as blanks) for the test to read what this station was told.
-class RacingBackend : public DyingBackend {
+// Answers each box by what it asks, as a person who wants the job done once would, and
+// prints its text (line ends as blanks) for the test to read what this station was told.
+class AnsweringBackend : public DyingBackend {
  public:
-  RacingBackend() : DyingBackend("end") {}
+  AnsweringBackend() : DyingBackend("end") {}
 
   int Message(const ui::MessageBox& box) override {
     std::string text = box.text;
@@ -87,7 +93,8 @@ class RacingBackend : public DyingBackend {
     std::printf("%s\n", text.c_str());
     std::fflush(stdout);
     if (box.buttons.size() < 2) return 1;
-    const bool wanted = box.text == "¿Desea ejecutar este proceso?" || box.text.starts_with("¿Seguro desea salir");
+    const bool wanted = box.text == "¿Desea ejecutar este proceso?" || box.text.starts_with("¿Seguro desea salir") ||
+                        box.text.ends_with("¿Desea restaurar la copia?");
     return wanted ? 1 : 2;
   }
 };
@@ -123,7 +130,7 @@ int Run(const std::filesystem::path& folder, const std::string& point, bool raci
   std::filesystem::current_path(folder);
   if (catalogue::RelationManagerOf(Table::ParameML)->Open() != 0) return 1;
   std::optional<DyingBackend> dying;
-  std::optional<RacingBackend> racing_screen;
+  std::optional<AnsweringBackend> racing_screen;
   if (racing) {
     racing_screen.emplace().Click("?BTN_EJECUTAR");
   } else {
@@ -137,7 +144,7 @@ int Run(const std::filesystem::path& folder, const std::string& point, bool raci
 int Program(const std::filesystem::path& folder, bool racing) {
   std::filesystem::current_path(folder / "Dinarvex");
   std::optional<ui::HeadlessBackend> scripted;
-  std::optional<RacingBackend> racing_screen;
+  std::optional<AnsweringBackend> racing_screen;
   ui::HeadlessBackend& screen = racing ? static_cast<ui::HeadlessBackend&>(racing_screen.emplace())
                                        : scripted.emplace();
   screen.Type("?GLO:CODUSER", "DEMO").Tab().Type("?LOC:CLAVE", "demo123").Tab().Click("?BTN_INICIAR");
@@ -145,6 +152,19 @@ int Program(const std::filesystem::path& folder, bool racing) {
   if (!racing) screen.Answer("Si").Answer("Aceptar");
   screen.CloseBox().Click("?SALIR");
   if (!racing) screen.Answer("Si");
+  return app::RunProgram(&app::Main);
+}
+
+// The whole program that presses `button` of the backup window, or only starts and leaves
+// when `button` is empty.
+int BackupProgram(const std::filesystem::path& folder, const std::string& button) {
+  std::filesystem::current_path(folder / "Dinarvex");
+  AnsweringBackend screen;
+  if (!button.empty()) {
+    screen.Type("?GLO:CODUSER", "DEMO").Tab().Type("?LOC:CLAVE", "demo123").Tab().Click("?BTN_INICIAR");
+    screen.Click("?BTN_BACKUP").Click(button).CloseBox();
+  }
+  screen.Click("?SALIR");
   return app::RunProgram(&app::Main);
 }
 
@@ -195,8 +215,11 @@ int main(int argc, char** argv) {
   if (mode == "race" && argc == 3) return Run(argv[2], "end", true);
   if (mode == "race-program" && argc == 3) return Program(argv[2], true);
   if (mode == "converted-once" && argc == 4) return ConvertedOnce(argv[2], argv[3]);
+  if (mode == "backup-program" && argc == 4) return BackupProgram(argv[2], argv[3]);
+  if (mode == "startup" && argc == 3) return BackupProgram(argv[2], "");
   std::fprintf(stderr,
                "usage: conversion_child run FOLDER POINT [FAULT] | program FOLDER [FAULT] | race FOLDER | "
-               "race-program FOLDER | converted-once PRISTINE CONVERTED\n");
+               "race-program FOLDER | converted-once PRISTINE CONVERTED | backup-program FOLDER BUTTON | "
+               "startup FOLDER\n");
   return 64;
 }

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -706,8 +707,8 @@ class AmountBackup : public WithStandIns {
  protected:
   void SetUp() override {
     home_ = fs::current_path();
-    tools::DemoSuite demo;
-    demo.folder = suite_.string();
+    // With its users, so that the whole program can log in there too.
+    tools::DemoSuite demo = tools::StandardDemo(suite_.string());
     demo.records_per_table = 60;
     ASSERT_EQ(tools::WriteDemoSuite(demo), "");
     ASSERT_EQ(runtime::RunCommand("sh " + (kSource / "tools" / "install_layout.sh").string() + " " +
@@ -719,12 +720,43 @@ class AmountBackup : public WithStandIns {
     GLO::RUTADATOS = (suite_ / "Dadm").string();
     GLO::RUTADATOSCONTABILIDAD = (suite_ / "DCon01").string();
     GLO::RUTADATOSNOMINA = (suite_ / "DNom").string();
+    // The suite's hold lies beside the parameters record, as the program names it.
+    catalogue::SetDiskName(catalogue::Table::ParameML, DataFile(catalogue::Table::ParameML, suite_ / "Dadm"));
     ErrorManagerGlobal.emplace();
   }
   void TearDown() override {
     ErrorManagerGlobal.reset();
+    catalogue::SetDiskName(catalogue::Table::ParameML, "");
     WithStandIns::TearDown();
     fs::current_path(home_);
+  }
+
+  // The whole program in another process presses `button` of the backup window and is
+  // killed (SIGKILL) while its script's third copy is half written. Returns once the
+  // script and that copy are gone: they die with the program.
+  void KillProgramInItsScript(const char* button) {
+    StandInFor("cp", 3, "stall");
+    const fs::path stalled = std::string(getenv("STAND_IN_COUNT")) + ".stalled";
+    files::test::TestProcess program(CONVERSION_CHILD, {"backup-program", suite_.string(), button});
+    for (int i = 0; i < 600 && !fs::exists(stalled); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ClearStandIn();
+    ASSERT_TRUE(fs::exists(stalled)) << "the script never reached its third copy";
+    const int copy = std::stoi(ReadWholeFile(stalled));
+    ASSERT_TRUE(runtime::test::ProcessRuns(copy));
+    program.Kill();
+    for (int i = 0; i < 100 && runtime::test::ProcessRuns(copy); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_FALSE(runtime::test::ProcessRuns(copy)) << "the script's copy outlived the program";
+  }
+
+  // What the program tells a person at its next start, box by box.
+  std::vector<std::string> ToldAtStart() {
+    files::test::TestProcess program(CONVERSION_CHILD, {"startup", suite_.string()});
+    std::vector<std::string> told;
+    for (std::string line = program.ReadLine(); !line.empty(); line = program.ReadLine()) told.push_back(line);
+    EXPECT_EQ(program.Wait(), 0);
+    return told;
   }
 
   static std::string DataFile(catalogue::Table table, const fs::path& folder) {
@@ -963,6 +995,56 @@ TEST_F(AmountBackup, BackupLeftHalfPromotedIsPutInPlaceBeforeTheRestore) {
   EXPECT_NE(question_.find(", del 11/12/2026 a las 10:35.\n"), std::string::npos) << question_;
   EXPECT_EQ(Amounts(), staged);
   EXPECT_FALSE(fs::exists(backup_ / kStagingFolder));
+}
+
+// The program killed while its script copies: the script dies with it, and the next start
+// says which job did not finish and what to do. A backup cut so leaves the previous one
+// whole; a restore cut so leaves every live file as it was and keeps the conversion and
+// the backup from running until a restore ends whole, which brings the backup back.
+TEST_F(AmountBackup, ProgramKilledWhileItsScriptCopiesTakesTheScriptAlongAndTheNextStartSaysSo) {
+  const std::vector<std::string> backed_up = BackUp();
+  ChangeAmounts("1.23");
+  const std::vector<std::string> changed = Amounts();
+  const std::string started = "^La (copia de respaldo|restauración) que comenzó el [0-9]{2}/[0-9]{2}/[0-9]{4} a las "
+                              "[0-9]{2}:[0-9]{2}[AP]M en la estación .+ no terminó";
+
+  KillProgramInItsScript("?BTN_COPIAR");
+  std::vector<std::string> told = ToldAtStart();
+  ASSERT_FALSE(told.empty());
+  EXPECT_TRUE(std::regex_search(told[0], std::regex(started))) << told[0];
+  EXPECT_TRUE(told[0].starts_with("La copia de respaldo que comenzó")) << told[0];
+  EXPECT_TRUE(told[0].ends_with(" no terminó. La copia de respaldo completa que hay en CopiasREC es la " +
+                                DateWords(kMarkDate) + ". Repita la copia de respaldo antes de convertir."))
+      << told[0];
+  told = ToldAtStart();  // told once
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_TRUE(told[0].starts_with("¿Seguro desea salir")) << told[0];
+  EXPECT_EQ(Amounts(), changed);
+
+  KillProgramInItsScript("?BTN_RESTAURAR");
+  EXPECT_EQ(Amounts(), changed);  // no live file was replaced yet
+  EXPECT_GT(LeftBeside(), 0);
+  const std::string repeat =
+      " no terminó: los datos pueden estar en parte restaurados y en parte no. Repita la restauración antes de "
+      "cualquier otra cosa.";
+  for (int start = 0; start < 2; ++start) {
+    told = ToldAtStart();
+    ASSERT_FALSE(told.empty());
+    EXPECT_TRUE(std::regex_search(told[0], std::regex(started))) << told[0];
+    EXPECT_TRUE(told[0].starts_with("La restauración que comenzó") && told[0].ends_with(repeat)) << told[0];
+  }
+  const std::vector<ui::MessageBox> refused = Run("?BTN_COPIAR", false);
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_TRUE(refused[0].text.ends_with(repeat)) << refused[0].text;
+  SuiteJobTurn conversion;
+  EXPECT_TRUE(conversion.Take(SuiteJobKind::kConversion).ends_with(repeat));
+
+  EXPECT_TRUE(Run("?BTN_RESTAURAR").empty());
+  EXPECT_EQ(Amounts(), backed_up);
+  EXPECT_EQ(LeftBeside(), 0);
+  told = ToldAtStart();
+  ASSERT_EQ(told.size(), 1u);  // only the question on leaving
+  EXPECT_TRUE(told[0].starts_with("¿Seguro desea salir")) << told[0];
 }
 
 }  // namespace

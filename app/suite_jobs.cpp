@@ -1,5 +1,10 @@
 #include "app/suite_jobs.h"
 
+#include <optional>
+#include <string>
+
+#include "app/backup_areas.h"
+#include "app/backup_set.h"
 #include "app/globals.h"
 #include "catalogue/disk_names.h"
 #include "platform/files/errors.h"
@@ -107,7 +112,14 @@ std::string UnfinishedJobNotice() {
   if (found.job == kRestore) return RestoreToRepeat(found);
   if (found.job != kBackup) return {};
   hold.Record({});
-  return Described(found) + " no terminó. Repita la copia de respaldo antes de convertir.";
+  // A backup marked complete whose promotion was cut short is put in place first.
+  BackupSet backups(runtime::JoinPath(runtime::CurrentFolder(), kBackupFolder));
+  std::string detail;
+  backups.RollForward(&detail);
+  const std::optional<std::string> date = backups.CompleteDate();
+  const std::string kept = date ? "La copia de respaldo completa que hay en CopiasREC es la " + DateWords(*date) + "."
+                                : "No hay en CopiasREC ninguna copia de respaldo completa.";
+  return Described(found) + " no terminó. " + kept + " Repita la copia de respaldo antes de convertir.";
 }
 
 }  // namespace app

@@ -49,7 +49,8 @@ class SuiteJobTurn {
 
 // At start-up: what a backup or a restore that did not finish left for the user to know
 // and do; empty when nothing (or when another station holds the suite just now). A backup
-// left unfinished is told once; a restore, until one finishes.
+// left unfinished is told once, with the complete backup that this program's CopiasREC
+// holds (a promotion cut short is finished first); a restore, until one finishes.
 std::string UnfinishedJobNotice();
 
 }  // namespace app

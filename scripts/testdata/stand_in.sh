@@ -5,6 +5,8 @@
 #   fail       writes half of the file and fails, as on a full disk
 #   kill       kills the script that called it (SIGKILL), having done nothing
 #   half-kill  writes half of the file, then kills the script
+#   stall      writes half of the file, writes its process id into $STAND_IN_COUNT.stalled,
+#              and waits to be killed
 # Every other call runs the real command.
 calls=$(($(cat "$STAND_IN_COUNT" 2>/dev/null || echo 0) + 1))
 echo "$calls" >"$STAND_IN_COUNT"
@@ -15,8 +17,13 @@ for target; do
   previous=$target
 done
 case $STAND_IN_DOES in
-  fail | half-kill) head -c $(($(wc -c <"$source") / 2)) "$source" >"$target" ;;
+  fail | half-kill | stall) head -c $(($(wc -c <"$source") / 2)) "$source" >"$target" ;;
 esac
+if [ "$STAND_IN_DOES" = stall ]; then
+  echo $$ >"$STAND_IN_COUNT.tmp"
+  mv -f "$STAND_IN_COUNT.tmp" "$STAND_IN_COUNT.stalled"
+  exec sleep 600
+fi
 if [ "$STAND_IN_DOES" = fail ]; then
   echo 'No queda espacio en el dispositivo' >&2
   exit 1
