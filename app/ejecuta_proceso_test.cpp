@@ -704,8 +704,9 @@ INSTANTIATE_TEST_SUITE_P(
         StartFault{"RowMissingFromIndex", {}, false, StartFault::kRowMissingFromIndex,
                    "El archivo PATH está dañado: no pasó la comprobación de integridad (el índice records_key1 "
                    "tiene 4 entradas y la tabla 5 registros)",
-                   "**** Quedaron sin convertir registros de Movbanco, que no pudieron contarse; repare el archivo y "
-                   "ejecute el proceso otra vez"},
+                   "**** Quedaron sin convertir registros de Movbanco, que no pudieron contarse; el archivo está "
+                   "dañado: restáurelo de la copia de respaldo o repárelo con la reparación de archivos del sistema, "
+                   "y ejecute el proceso otra vez"},
         StartFault{"HeldWithReadersKeptOut", {}, true, StartFault::kNone,
                    "El archivo PATH está tomado por otra estación, que lo mantiene en una escritura",
                    "**** Quedaron sin convertir registros de Movbanco, que no pudieron contarse; al ejecutar el "
