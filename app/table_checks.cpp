@@ -10,9 +10,10 @@
 namespace app {
 namespace {
 
-// One thread for each of a table's two checks: the pages' check and the indexes' take
-// about as long, and together keep ahead of a conversion that writes what they read.
-constexpr int kWorkers = 2;
+// The checks are taken in the run's order, a table's pages' check first. Three threads
+// start the first large table's two checks and the pages' check of the next one at once:
+// that check takes the longest, and must end before the conversion reaches its table.
+constexpr int kWorkers = 3;
 
 std::atomic<int64_t> waited_microseconds{0};
 

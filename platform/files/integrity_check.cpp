@@ -18,18 +18,21 @@ uint64_t Mix(uint64_t x) {
   return x ^ (x >> 31);
 }
 
-// A 64-bit hash of one entry, a key column and its id.
+// A 64-bit hash of one entry, a key column and its id: one multiply per 8 bytes, mixed
+// well once at the end.
 uint64_t EntryHash(std::string_view column, int64_t id) {
-  uint64_t h = Mix(static_cast<uint64_t>(id) ^ 0x9e3779b97f4a7c15);
+  constexpr uint64_t kOdd = 0x9e3779b97f4a7c15;
+  uint64_t h = (static_cast<uint64_t>(id) ^ (uint64_t{column.size()} << 56)) * kOdd;
   size_t i = 0;
   for (; i + 8 <= column.size(); i += 8) {
     uint64_t word;
     std::memcpy(&word, column.data() + i, 8);
-    h = Mix(h ^ word);
+    h = (h ^ word) * kOdd;
+    h ^= h >> 29;
   }
   uint64_t tail = 0;
   std::memcpy(&tail, column.data() + i, column.size() - i);
-  return Mix(h ^ tail ^ (uint64_t{column.size()} << 56));
+  return Mix(h ^ tail);
 }
 
 // What one side holds of an index's entries: how many, and the sum of their hashes. The
@@ -64,32 +67,30 @@ bool Below(std::string_view a, std::string_view b) {
 
 std::string IndexName(size_t k) { return "records_key" + std::to_string(k + 1); }
 
-// The rows' entries of every key, read by rowid; a row whose column of key k is not one
-// of the format's gets a finding for k (the first only).
-SqliteCode SumRows(sqlite3* db, const RecordLayout& layout, std::vector<EntrySum>* sums,
-                   std::vector<std::string>* findings) {
-  std::vector<size_t> lengths;
-  std::string sql = "SELECT id";
-  for (size_t k = 0; k < layout.keys.size(); ++k) {
-    size_t length = 8;
-    for (const KeyPart& part : layout.keys[k].parts) length += layout.fields[part.field].size;
-    lengths.push_back(length);
-    sql += ", key" + std::to_string(k + 1);
-  }
+std::string CountFinding(size_t k, int64_t entries, int64_t rows) {
+  return "el índice " + IndexName(k) + " tiene " + std::to_string(entries) +
+         " entradas y la tabla " + std::to_string(rows) + " registros";
+}
+
+// The rows' entries of key k, read by rowid; a finding for the first row whose column of
+// key k is not the format's.
+SqliteCode SumRows(sqlite3* db, const RecordLayout& layout, size_t k, EntrySum* sum,
+                   std::string* finding) {
+  size_t length = 8;
+  for (const KeyPart& part : layout.keys[k].parts) length += layout.fields[part.field].size;
   Statement rows;
-  SqliteCode rc = rows.Prepare(db, sql + " FROM records NOT INDEXED");
+  SqliteCode rc =
+      rows.Prepare(db, "SELECT id, key" + std::to_string(k + 1) + " FROM records NOT INDEXED");
   if (rc != SqliteCode::kOk) return rc;
   while ((rc = rows.Step()) == SqliteCode::kRow) {
     const int64_t id = rows.Int(0);
-    for (size_t k = 0; k < lengths.size(); ++k) {
-      const std::string_view column = rows.Blob(static_cast<int>(k) + 1);
-      (*sums)[k].Add(column, id);
-      const bool sound = rows.Type(static_cast<int>(k) + 1) == SQLITE_BLOB &&
-                         column.size() == lengths[k] && EndsWithId(column, id);
-      if (!sound && (*findings)[k].empty()) {
-        (*findings)[k] = "el registro " + std::to_string(id) +
-                         " tiene dañada la columna de la clave " + std::to_string(k + 1);
-      }
+    const std::string_view column = rows.Blob(1);
+    sum->Add(column, id);
+    const bool sound =
+        rows.Type(1) == SQLITE_BLOB && column.size() == length && EndsWithId(column, id);
+    if (!sound && finding->empty()) {
+      *finding = "el registro " + std::to_string(id) + " tiene dañada la columna de la clave " +
+                 std::to_string(k + 1);
     }
   }
   rows.Reset();
@@ -134,27 +135,33 @@ SqliteCode QuickCheck(sqlite3* db, std::string* finding) {
   return SqliteCode::kOk;
 }
 
-SqliteCode CompareIndexesWithRows(sqlite3* db, const RecordLayout& layout,
+SqliteCode CompareIndexesWithRows(sqlite3* db, const RecordLayout& layout, size_t walked,
                                   std::vector<std::string>* findings) {
-  const size_t keys = layout.keys.size();
-  findings->assign(keys, "");
-  std::vector<EntrySum> rows(keys);
-  SqliteCode rc = SumRows(db, layout, &rows, findings);
-  for (size_t k = 0; rc == SqliteCode::kOk && k < keys; ++k) {
-    EntrySum index;
-    std::string disorder;
-    rc = SumIndex(db, k, &index, &disorder);
-    if (rc != SqliteCode::kOk || !(*findings)[k].empty()) continue;
-    if (index.count != rows[k].count) {
-      (*findings)[k] = "el índice " + IndexName(k) + " tiene " + std::to_string(index.count) +
-                       " entradas y la tabla " + std::to_string(rows[k].count) + " registros";
-    } else if (index != rows[k]) {
-      (*findings)[k] = "el índice " + IndexName(k) +
-                       " no corresponde a la tabla: una entrada señala a otro " +
-                       "registro o a ninguno, o no lleva la clave de su registro";
-    } else {
-      (*findings)[k] = disorder;
-    }
+  findings->assign(layout.keys.size(), "");
+  EntrySum rows, index;
+  std::string disorder;
+  SqliteCode rc = SumRows(db, layout, walked, &rows, &(*findings)[walked]);
+  if (rc == SqliteCode::kOk) rc = SumIndex(db, walked, &index, &disorder);
+  if (rc != SqliteCode::kOk) return rc;
+  std::string& finding = (*findings)[walked];
+  if (finding.empty() && index.count != rows.count) {
+    finding = CountFinding(walked, index.count, rows.count);
+  } else if (finding.empty() && index != rows) {
+    finding =
+        "el índice " + IndexName(walked) +
+        " no corresponde a la tabla: una entrada señala a otro registro o a ninguno, o no lleva la clave de su "
+        "registro";
+  } else if (finding.empty()) {
+    finding = disorder;
+  }
+  for (size_t k = 0; rc == SqliteCode::kOk && k < layout.keys.size(); ++k) {
+    if (k == walked) continue;
+    int64_t entries = 0;
+    const std::string column = "key" + std::to_string(k + 1);
+    rc = QueryInteger(db, "SELECT count(" + column + ") FROM records INDEXED BY " + IndexName(k),
+                      &entries);
+    if (rc == SqliteCode::kOk && entries != rows.count)
+      (*findings)[k] = CountFinding(k, entries, rows.count);
   }
   return rc;
 }

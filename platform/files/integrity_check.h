@@ -18,12 +18,13 @@ namespace files {
 // unused pages), stopped at its first finding (empty when there is none).
 SqliteCode QuickCheck(sqlite3* db, std::string* finding);
 
-// Every key's index set against the table's rows, read once in rowid order: the index of
-// key k must hold exactly one entry per row, the row's own key column and id, in strictly
-// ascending order; the column must be a BLOB of the key's length that ends with the row's
-// id (docs/record-format.md). (*findings)[k] says what key k's index, or a row's column of
-// key k, does not fulfil (empty when it is sound).
-SqliteCode CompareIndexesWithRows(sqlite3* db, const RecordLayout& layout,
+// The index of the key `walked` set against the table's rows, read once in rowid order:
+// it must hold exactly one entry per row, the row's own key column and id, in strictly
+// ascending order, and the column must be a BLOB of the key's length that ends with the
+// row's id (docs/record-format.md). Every other index must hold as many entries as the
+// table has rows. (*findings)[k] says what key k's index, or a row's column of key k, does
+// not fulfil (empty when it is sound).
+SqliteCode CompareIndexesWithRows(sqlite3* db, const RecordLayout& layout, size_t walked,
                                   std::vector<std::string>* findings);
 
 }  // namespace files

@@ -35,9 +35,10 @@ const Damage kDamages[] = {
      "el índice records_key1 tiene 4 entradas y la tabla 5 registros"},
 };
 
-// Every damage in the walk's index fails the check, and the instance writes nothing; the
-// same damage in another index is named, and the walk by its own key meets every record
-// once and counts what it left from its own index.
+// Every damage in the walk's index fails the check, and the instance writes nothing. In
+// another index, one that leaves it without one entry per row is named; whatever the
+// damage, the walk by its own key meets every record once and counts what it left from its
+// own index.
 TEST_F(IntegrityCheckTest, AnIndexThatDoesNotFollowTheRowsIsFoundWhicheverItIs) {
   for (const Damage& d : kDamages) {
     SCOPED_TRACE(d.name);
@@ -67,12 +68,15 @@ TEST_F(IntegrityCheckTest, AnIndexThatDoesNotFollowTheRowsIsFoundWhicheverItIs) 
     ASSERT_EQ(test::DamageIndex(path_, test::kCity + 1, d.kind, 2, 1), "");
     ASSERT_EQ(t.file.Open(path_), 0) << t.file.Detail();
     EXPECT_EQ(t.file.CheckIndexes(test::kCode, &other), 0) << t.file.Detail();
-    EXPECT_EQ(
-        other.rfind("El archivo " + path_ + " está dañado: no pasó la comprobación de integridad (",
-                    0),
-        0u)
-        << other;
-    EXPECT_NE(other.find("records_key3"), std::string::npos) << other;
+    if (d.kind == IndexDamage::kMissing) {
+      EXPECT_EQ(
+          other,
+          "El archivo " + path_ +
+              " está dañado: no pasó la comprobación de integridad (el índice records_key3 tiene 4 "
+              "entradas y la tabla 5 registros)");
+    } else {
+      EXPECT_EQ(other, "");
+    }
     EXPECT_FALSE(t.file.Damaged());
     ASSERT_EQ(t.file.BeginProgress("pasada"), 0) << t.file.Detail();
     ASSERT_EQ(t.file.SetStart(test::kCode), 0);

@@ -4,7 +4,8 @@
 // lost. The units:
 //
 //   keyed_file_open    opening: the lock file, the connection and its journal, what is
-//                      checked of the file; the integrity check's reads; a new empty file
+//                      checked of the file; a new empty file
+//   integrity_check    the reads of the checks before a walk that rewrites every record
 //   write_group        the transaction kept over many calls, and its states
 //   record_statements  the records' statements, the in-place write, the unique-key check
 //   key_walk           the walk in key order that steps one statement
@@ -87,9 +88,10 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
     return Check([&] { return QuickCheck(db_, &finding); }, &finding);
   }
 
-  // The comparison reads every key column of every row, and every index whole, once each
-  // (integrity_check.h). SQLite's own full check looks each row up in each index instead,
-  // which on 1,000,000 records with 12 indexes took 7 s.
+  // The comparison reads the rows and the walked index whole, once each, and counts the
+  // other indexes (integrity_check.h).
+  // SQLite's own full check looks each row up in each index instead, which on 1,000,000
+  // records with 12 indexes took 7 s.
   int CheckIndexes(int key, std::string* other_damage) {
     other_damage->clear();
     if (int rc = ReadyKey(key); rc != kNoError) return rc;
@@ -97,7 +99,7 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
     std::string finding;
     const int code = Check(
         [&] {
-          const SqliteCode rc = CompareIndexesWithRows(db_, layout_, &findings);
+          const SqliteCode rc = CompareIndexesWithRows(db_, layout_, key, &findings);
           if (rc == SqliteCode::kOk) finding = findings[key];
           return rc;
         },

@@ -43,11 +43,11 @@ class KeyedFile {
   // Every page parses and is used once, and the free list holds only unused pages, so that a
   // write does not give a page in use to new data.
   int CheckPages();
-  // Every key's index set against the table's rows, read once by rowid: an index must hold
-  // exactly one entry per row, under the row's own key column, in order. A fault in the
-  // index of `key`, the walk's, fails the check: a walk by it could miss a record, meet one
-  // twice, or stop halfway. A fault in another index does not (the walk never reads it):
-  // *other_damage then names it, and is empty when there is none.
+  // The index of `key`, the walk's, set against the table's rows, read once by rowid: it
+  // must hold exactly one entry per row, under the row's own key column, in order; a fault
+  // fails the check, since a walk by it could miss a record, meet one twice or stop
+  // halfway. Every other index is counted: one that has not one entry per row does not fail
+  // the check (the walk never reads it), and *other_damage names it (empty when none is).
   int CheckIndexes(int key, std::string* other_damage);
   // The file was found damaged (a check, or a read that met a damaged page): every call
   // but Close fails.

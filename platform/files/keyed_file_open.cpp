@@ -27,7 +27,7 @@ constexpr char kPageSizePragma[] = "PRAGMA page_size = 65536";
 // Pages are taken as they are used, so a file that is only looked up costs little.
 constexpr char kCacheSizePragma[] = "PRAGMA cache_size = -65536";
 // The cache of a read that passes each page once, in order: a few pages would do.
-constexpr char kPassingCacheSizePragma[] = "PRAGMA cache_size = -2048";
+constexpr char kPassingCacheSizePragma[] = "PRAGMA cache_size = -1024";
 
 // A new empty file for `layout` at `path`. On failure *system_error is the system's error
 // (0 when there is none) and *message SQLite's account.
