@@ -14,6 +14,7 @@
 #include "app/globals.h"
 #include "app/run_log_file.h"
 #include "app/suite_jobs.h"
+#include "app/table_checks.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/disk_names.h"
 #include "catalogue/generated/fields.h"
@@ -97,9 +98,13 @@ class ConversionRun {
 
  private:
   void ConvierteTablas() {
-    for (const ConvertedTable& table : ConvertedTables()) {
-      ConvertTable(table);
-      if (stopped_) break;
+    std::vector<TableChecks::Table> checked;
+    for (const ConvertedTable& t : ConvertedTables()) {
+      checked.push_back({catalogue::DiskName(t.key.table), &catalogue::Def(t.key.table).layout, t.key.index});
+    }
+    TableChecks checks(std::move(checked));
+    for (size_t i = 0; i < ConvertedTables().size() && !stopped_; ++i) {
+      ConvertTable(ConvertedTables()[i], checks.Wait(i));
     }
     for (const std::string& line : left_lines_) AddLog(line);
     const std::string end = "*** Fin del Procesamiento " + Now();
@@ -111,7 +116,8 @@ class ConversionRun {
     ui::Message("Fin del proceso", "Información");
   }
 
-  void ConvertTable(const ConvertedTable& t) {
+  // `checked` is what the table's checks found, made ahead of the run (table_checks.h).
+  void ConvertTable(const ConvertedTable& t, const TableChecks::Outcome& checked) {
     AddLog(t.header);
     if (t.header_to_status) Status(t.header);
     window_.Display();
@@ -129,11 +135,7 @@ class ConversionRun {
       }
       return;
     }
-    // A damaged file is found before anything is written into it: a walk by one key could
-    // miss a row that its index lacks, or stop at a page that does not parse.
-    if (file.CheckIntegrity() != files::kNoError) {
-      FileError(t, file);
-      LeftUncounted(t, "; repare el archivo y ejecute el proceso otra vez");
+    if (!Sound(t, file, checked)) {
       file.Close();
       return;
     }
@@ -164,6 +166,33 @@ class ConversionRun {
     CountLeft(t, file);
     if (empty) ArchivoVacio();
     if (file.Close() != files::kNoError) FileError(t, file);
+  }
+
+  // A damaged file is found before anything is written into it: a walk by an index that
+  // does not follow the rows could miss a record, meet one twice or stop halfway, and a
+  // write could give a page in use to new data. The checks made ahead of the run are taken;
+  // when they could not read the file, it is checked here. A damaged index that the walk
+  // does not read gets its line, and the table converts.
+  bool Sound(const ConvertedTable& t, files::KeyedFile& file, const TableChecks::Outcome& checked) {
+    std::string other_damage;
+    switch (checked.verdict) {
+      case TableChecks::Outcome::Verdict::kDamaged:
+        ErrorLine(t, checked.detail);
+        LeftUncounted(t, kRestoreOrRepair);
+        return false;
+      case TableChecks::Outcome::Verdict::kUnchecked:
+        if (file.CheckPages() != files::kNoError || file.CheckIndexes(t.key.index, &other_damage) != files::kNoError) {
+          FileError(t, file);
+          LeftUncounted(t, file.Damaged() ? kRestoreOrRepair : kConvertedLater);
+          return false;
+        }
+        break;
+      case TableChecks::Outcome::Verdict::kSound:
+        other_damage = checked.other_damage;
+        break;
+    }
+    if (!other_damage.empty()) ErrorLine(t, other_damage + kOtherIndexDamaged);
+    return true;
   }
 
   // Reads the table in key order from where it stands and converts every record that the
@@ -232,7 +261,7 @@ class ConversionRun {
       left_lines_.push_back("**** Quedaron sin convertir " + std::to_string(left) + " registros de " + label +
                             kConvertedLater);
     } else if (left < 0) {
-      LeftUncounted(t, kConvertedLater);
+      LeftUncounted(t, file.Damaged() ? kRestoreOrRepair : kConvertedLater);
     }
   }
 
@@ -245,8 +274,11 @@ class ConversionRun {
 
   // A failed open, positioning, read or close: the table's error prefix and the file
   // layer's account of it, which names the file.
-  void FileError(const ConvertedTable& t, const files::KeyedFile& file) {
-    const std::string line = t.error_prefix + file.Detail();
+  void FileError(const ConvertedTable& t, const files::KeyedFile& file) { ErrorLine(t, file.Detail()); }
+
+  // The table's error prefix and `detail`, in the log and the status line.
+  void ErrorLine(const ConvertedTable& t, const std::string& detail) {
+    const std::string line = t.error_prefix + detail;
     AddLog(line);
     Status(line);
     window_.Display();
@@ -301,7 +333,18 @@ class ConversionRun {
     return true;
   }
 
+  // What to do about records left unconverted: a continued run converts them once the
+  // cause is gone (another station, a full disk); in a damaged file it would meet the
+  // damage again, so the file must be made whole first. The marks of what was converted
+  // stay in a repaired file, and a copy from the backup was made before any conversion,
+  // so that either way the continued run converts each record once.
   static constexpr const char* kConvertedLater = "; al ejecutar el proceso otra vez se convertirán";
+  static constexpr const char* kRestoreOrRepair =
+      "; el archivo está dañado: restáurelo de la copia de respaldo o repárelo con la reparación de archivos del "
+      "sistema, y ejecute el proceso otra vez";
+  static constexpr const char* kOtherIndexDamaged =
+      "; la conversión no lee ese índice y convierte la tabla, pero el archivo debe repararse con la reparación de "
+      "archivos del sistema";
 
   Locals& loc_;
   ui::Window& window_;

@@ -339,6 +339,16 @@ class ConversionSuite : public ::testing::Test {
     return lines;
   }
 
+  // The run's log file as lines of text.
+  std::vector<std::string> LogFileLines() {
+    const std::string log = runtime::Cp1252ToUtf8(ReadWholeFile(dir_ / "CopiasREC" / "ReconverPROC.log"));
+    std::vector<std::string> lines;
+    for (size_t start = 0, end; (end = log.find("\r\n", start)) != std::string::npos; start = end + 2) {
+      lines.push_back(log.substr(start, end - start));
+    }
+    return lines;
+  }
+
   const runtime::test::TestFolder folder_;
   const fs::path dir_ = folder_.path();
   fs::path previous_folder_;
@@ -678,15 +688,6 @@ class UnwritableAtStart : public ConversionSuite, public ::testing::WithParamInt
     file.seekp(18);
     file.put(version);
   }
-  // The run's log file as lines of text.
-  std::vector<std::string> LogFileLines() {
-    const std::string log = runtime::Cp1252ToUtf8(ReadWholeFile(dir_ / "CopiasREC" / "ReconverPROC.log"));
-    std::vector<std::string> lines;
-    for (size_t start = 0, end; (end = log.find("\r\n", start)) != std::string::npos; start = end + 2) {
-      lines.push_back(log.substr(start, end - start));
-    }
-    return lines;
-  }
 };
 
 // The run in a child process (under the sanitizer build, any fault of memory ends it with
@@ -747,13 +748,101 @@ INSTANTIATE_TEST_SUITE_P(
         StartFault{"RowMissingFromIndex", {}, false, StartFault::kRowMissingFromIndex,
                    "El archivo PATH está dañado: no pasó la comprobación de integridad (el índice records_key1 "
                    "tiene 4 entradas y la tabla 5 registros)",
-                   "**** Quedaron sin convertir registros de Movbanco, que no pudieron contarse; repare el archivo y "
-                   "ejecute el proceso otra vez"},
+                   "**** Quedaron sin convertir registros de Movbanco, que no pudieron contarse; el archivo está "
+                   "dañado: restáurelo de la copia de respaldo o repárelo con la reparación de archivos del sistema, "
+                   "y ejecute el proceso otra vez"},
         StartFault{"HeldWithReadersKeptOut", {}, true, StartFault::kNone,
                    "El archivo PATH está tomado por otra estación, que lo mantiene en una escritura",
                    "**** Quedaron sin convertir registros de Movbanco, que no pudieron contarse; al ejecutar el "
                    "proceso otra vez se convertirán"}),
     [](const ::testing::TestParamInfo<StartFault>& info) { return std::string(info.param.name); });
+
+struct IndexDamageCase {
+  const char* name;
+  size_t position;  // of the table in the run
+  int key_number;   // of the damaged index, from 1
+  files::test::IndexDamage damage;
+};
+
+class DamagedIndex : public ConversionSuite, public ::testing::WithParamInterface<IndexDamageCase> {
+ protected:
+  // The rows' data in rowid order, read past every index.
+  static std::string Rows(Table table) {
+    return files::test::SqlFile(catalogue::DiskName(table))
+        .Text("SELECT group_concat(hex(data), ',') FROM (SELECT data FROM records NOT INDEXED ORDER BY id)");
+  }
+};
+
+// The record 2's entry damaged, beside record 1, in the run's child process. In the index
+// the walk reads, the table gets the line of its damage and one of what to do instead of
+// the promise, and nothing is written into it; once the file is repaired (its indexes built
+// anew, as the suite's repair does) the continued run converts it once. In another index,
+// the table converts exactly once, and an index left without one entry per row is named
+// once.
+TEST_P(DamagedIndex, IsNamedAndNoRecordIsLeftWithAFalsePromise) {
+  const IndexDamageCase& c = GetParam();
+  const ConvertedTable& t = ConvertedTables()[c.position];
+  const std::string path = catalogue::DiskName(t.key.table);
+  const bool walked = c.key_number == t.key.index + 1;
+  ASSERT_EQ(files::test::DamageIndex(path, c.key_number, c.damage, 2, 1), "");
+  ASSERT_EQ(files::test::SqlFile(path).Text("PRAGMA quick_check"), "ok");
+  const std::string rows = Rows(t.key.table);
+  Child run({"run", dir_.string(), "end"});
+  ASSERT_EQ(run.Wait(), 0);
+
+  const std::vector<std::string> log = LogFileLines();
+  const auto header = std::find(log.begin(), log.end(), t.header);
+  ASSERT_LT(header + 2, log.end());
+  const std::string named = std::string(t.error_prefix) + "El archivo " + path +
+                            " está dañado: no pasó la comprobación de integridad (el índice records_key" +
+                            std::to_string(c.key_number);
+  const std::string label = catalogue::Def(t.key.table).label;
+  if (walked) {
+    EXPECT_THAT(header[1], StartsWith(named));
+    EXPECT_EQ(header[2], c.position + 1 < ConvertedTables().size() ? std::string(ConvertedTables()[c.position + 1].header)
+                                                                   : log[log.size() - 2]);
+    EXPECT_EQ(log[log.size() - 2], "**** Quedaron sin convertir registros de " + label +
+                                       ", que no pudieron contarse; el archivo está dañado: restáurelo de la copia de "
+                                       "respaldo o repárelo con la reparación de archivos del sistema, y ejecute el "
+                                       "proceso otra vez");
+    EXPECT_EQ(Rows(t.key.table), rows);
+    Sql(t.key.table, "REINDEX");
+    ContinueAndExpectEverythingConverted({UnfinishedLine(c.position, kNotYet)});
+  } else if (c.damage == files::test::IndexDamage::kMissing) {
+    EXPECT_THAT(header[1], StartsWith(named));
+    EXPECT_THAT(header[1], ::testing::EndsWith("; la conversión no lee ese índice y convierte la tabla, pero el archivo "
+                                               "debe repararse con la reparación de archivos del sistema"));
+    EXPECT_EQ(header[2], ConvertedTables()[c.position + 1].header);
+    EXPECT_THAT(log[log.size() - 2], StartsWith("+Convirtiendo"));
+    for (const ConvertedTable& each : ConvertedTables()) ExpectConverted(each);
+  } else {
+    EXPECT_EQ(header[1], ConvertedTables()[c.position + 1].header);
+    for (const ConvertedTable& each : ConvertedTables()) ExpectConverted(each);
+  }
+  // Converted whole, and only then: a further run asks the question on converted data.
+  screen_.Click("?BTN_EJECUTAR").Answer("Si").Answer("No");
+  EjecutaProceso();
+  EXPECT_THAT(screen_.messages().back().box.text, StartsWith("Los datos parecen convertidos ya"));
+}
+
+using files::test::IndexDamage;
+INSTANTIATE_TEST_SUITE_P(
+    Damages, DamagedIndex,
+    ::testing::Values(
+        IndexDamageCase{"OneIndexEntryToAnotherRow", 14, 1, IndexDamage::kEntryToAnotherRow},
+        IndexDamageCase{"OneIndexEntryToNoRow", 14, 1, IndexDamage::kEntryToNoRow},
+        IndexDamageCase{"OneIndexStaleKey", 14, 1, IndexDamage::kStaleKey},
+        IndexDamageCase{"OneIndexMissingPairedWithDuplicate", 14, 1, IndexDamage::kMissingPairedWithDuplicate},
+        IndexDamageCase{"TwelveWalkedEntryToAnotherRow", 6, 1, IndexDamage::kEntryToAnotherRow},
+        IndexDamageCase{"TwelveWalkedEntryToNoRow", 6, 1, IndexDamage::kEntryToNoRow},
+        IndexDamageCase{"TwelveWalkedStaleKey", 6, 1, IndexDamage::kStaleKey},
+        IndexDamageCase{"TwelveWalkedMissingPairedWithDuplicate", 6, 1, IndexDamage::kMissingPairedWithDuplicate},
+        IndexDamageCase{"TwelveOtherEntryToAnotherRow", 6, 5, IndexDamage::kEntryToAnotherRow},
+        IndexDamageCase{"TwelveOtherEntryToNoRow", 6, 5, IndexDamage::kEntryToNoRow},
+        IndexDamageCase{"TwelveOtherStaleKey", 6, 5, IndexDamage::kStaleKey},
+        IndexDamageCase{"TwelveOtherMissingPairedWithDuplicate", 6, 5, IndexDamage::kMissingPairedWithDuplicate},
+        IndexDamageCase{"TwelveOtherMissing", 6, 5, IndexDamage::kMissing}),
+    [](const ::testing::TestParamInfo<IndexDamageCase>& info) { return std::string(info.param.name); });
 
 enum class ParametersFault { kMissingRecord, kRefusedWrite, kFailedCommit };
 

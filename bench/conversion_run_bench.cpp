@@ -13,8 +13,10 @@
 //   whose content did not change, so this measures reading and the B-tree's search, not
 //   writing; kept for comparison with earlier figures.
 //
-// The run checks each table's file whole before it writes into it (KeyedFile::CheckIntegrity);
-// that check is also timed alone over the 16 tables, and its share of the run is given.
+// The run checks each table's file whole before it writes into it (KeyedFile::CheckPages and
+// CheckIndexes), on threads of its own ahead of the conversion (app/table_checks.h). What the
+// checks cost the run is the time it waited for them, given with its share of the run; the
+// checks are also timed alone, one table after the other, for the work they do.
 //
 // Also the peak resident memory of the run. With --fltk (under an X server, e.g. xvfb-run)
 // two copies of the suite, made before anything ran, are then converted one after the
@@ -40,6 +42,7 @@
 
 #include "app/conversion_tables.h"
 #include "app/ejecuta_proceso.h"
+#include "app/table_checks.h"
 #include "app/globals.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/disk_names.h"
@@ -142,14 +145,16 @@ long WalkAndRewrite(bool change) {
   return records;
 }
 
-// The check that the run makes at each table's start, over the 16 tables.
+// The checks that the run makes of each table, over the 16 tables one after the other.
 double CheckEveryTable() {
   const Clock::time_point start = Clock::now();
   for (const app::ConvertedTable& t : app::ConvertedTables()) {
     const files::RecordLayout& layout = catalogue::Def(t.key.table).layout;
     std::vector<uint8_t> record(layout.length);
     files::KeyedFile file(layout, record.data());
-    if (file.Open(catalogue::DiskName(t.key.table)) != 0 || file.CheckIntegrity() != 0) {
+    std::string other_damage;
+    if (file.Open(catalogue::DiskName(t.key.table)) != 0 || file.CheckPages() != 0 ||
+        file.CheckIndexes(t.key.index, &other_damage) != 0 || !other_damage.empty()) {
       std::fprintf(stderr, "%s: %s\n", file.Path().c_str(), file.Detail().c_str());
       std::exit(1);
     }
@@ -300,13 +305,14 @@ int main(int argc, char** argv) {
   const double changing_before = Seconds(start);
 
   int yields = 0;
-  double run = 0, peak_mb = 0;
+  double run = 0, peak_mb = 0, waited = 0;
   {
     ui::HeadlessBackend screen;
     screen.Click("?BTN_EJECUTAR").Answer("Si").Answer("Aceptar");
     ResetPeakMemory();
     run = TimedRun();
     peak_mb = PeakMemoryMb();
+    waited = app::SecondsWaitedForChecks();
     yields = screen.yields();
   }
 
@@ -330,13 +336,14 @@ int main(int argc, char** argv) {
     std::printf("%-44s %7.1f s  %6.2f us/record  (%ld records)\n", what, seconds, seconds * 1e6 / n, n);
   };
   line("conversion run:", run, records);
-  line("  of it the check of each table at its start:", checking, records);
+  line("  of it waiting for the checks of the tables:", waited, records);
+  line("the checks alone, one table after the other:", checking, records);
   line("walk and rewrite, amounts changed, before:", changing_before, changed_before);
   line("walk and rewrite, amounts changed, after:", changing_after, changed);
   line("flat file rewritten in place:", flat_seconds, flat_records);
   line("walk and rewrite, unchanged (no writes):", unchanging, unchanged);
   std::printf("ratio run / walk and rewrite with changes (mean):  %.2f\n", run / changing);
-  std::printf("share of the check in the run:                     %.1f%%\n", 100 * checking / run);
+  std::printf("share of the checks in the run (its wait for them):  %.1f%%\n", 100 * waited / run);
   std::printf("ratio walk and rewrite (mean) / flat in place:     %.2f\n", changing / flat_seconds);
   std::printf("peak resident memory of the run:            %.1f MB  (%d yields)\n", peak_mb, yields);
 

@@ -4,7 +4,8 @@
 // lost. The units:
 //
 //   keyed_file_open    opening: the lock file, the connection and its journal, what is
-//                      checked of the file; the integrity check's reads; a new empty file
+//                      checked of the file; a new empty file
+//   integrity_check    the reads of the checks before a walk that rewrites every record
 //   write_group        the transaction kept over many calls, and its states
 //   record_statements  the records' statements, the in-place write, the unique-key check
 //   key_walk           the walk in key order that steps one statement
@@ -22,6 +23,7 @@
 #include "platform/files/commit_groups.h"
 #include "platform/files/env.h"
 #include "platform/files/errors.h"
+#include "platform/files/integrity_check.h"
 #include "platform/files/key_encoding.h"
 #include "platform/files/key_walk.h"
 #include "platform/files/keyed_file_errors.h"
@@ -81,22 +83,35 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
     return code;
   }
 
-  // The file's structure, read whole: every page parses (SQLite's quick check) and every
-  // index holds one entry per row of the table, so that a walk by any key meets every
-  // record. SQLite's full check looks each row up in each index, which also finds an entry
-  // under a stale key, but on 1,000,000 records with 12 indexes it took 7 s where this
-  // takes 2 s.
-  int CheckIntegrity() {
-    if (int rc = Ready(); rc != kNoError) return rc;
-    if (int rc = BeginRead(); rc != kNoError) return rc;
+  int CheckPages() {
     std::string finding;
-    SqliteCode rc = QuickCheck(db_, &finding);
-    if (rc == SqliteCode::kOk && finding.empty()) rc = CountIndexEntries(db_, layout_, &finding);
-    if (rc != SqliteCode::kOk) return FailSql(rc);
-    if (finding.empty()) return Succeeded();
-    return Damaged(errors_.IntegrityFaultDetail(finding));
+    return Check([&] { return QuickCheck(db_, &finding); }, &finding);
   }
 
+  // The comparison reads the rows and the walked index whole, once each, and counts the
+  // other indexes (integrity_check.h).
+  // SQLite's own full check looks each row up in each index instead, which on 1,000,000
+  // records with 12 indexes took 7 s.
+  int CheckIndexes(int key, std::string* other_damage) {
+    other_damage->clear();
+    if (int rc = ReadyKey(key); rc != kNoError) return rc;
+    std::vector<std::string> findings;
+    std::string finding;
+    const int code = Check(
+        [&] {
+          const SqliteCode rc = CompareIndexesWithRows(db_, layout_, key, &findings);
+          if (rc == SqliteCode::kOk) finding = findings[key];
+          return rc;
+        },
+        &finding);
+    if (code != kNoError) return code;
+    for (size_t k = 0; k < findings.size() && other_damage->empty(); ++k) {
+      if (!findings[k].empty()) *other_damage = errors_.IntegrityFaultDetail(findings[k]);
+    }
+    return code;
+  }
+
+  bool IsDamaged() const { return damaged_; }
   int Close() {
     if (db_ == nullptr) return Done(kFileNotOpen);
     int result = TakePendingError();
@@ -488,6 +503,20 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
     damage_detail_ = errors_.RollBackFailedDetail();
   }
 
+  // A read of the whole file in a group of its own, through a small page cache; a finding
+  // it leaves in *finding marks the file damaged.
+  template <typename Read>
+  int Check(Read read, const std::string* finding) {
+    if (int rc = Ready(); rc != kNoError) return rc;
+    if (int rc = BeginRead(); rc != kNoError) return rc;
+    SetPageCache(db_, true);
+    const SqliteCode rc = read();
+    SetPageCache(db_, false);
+    if (rc != SqliteCode::kOk) return FailSql(rc);
+    if (finding->empty()) return Succeeded();
+    return Damaged(errors_.IntegrityFaultDetail(*finding));
+  }
+
   // The run's end and the count of the records left, committed with the group's last writes.
   int RecordRunEnd(int64_t* left) {
     if (int rc = BeginWrite(); rc != kNoError) return rc;
@@ -499,7 +528,7 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
   int CountUnmarked(int64_t* left) {
     if (int rc = WritePendingMarks(); rc != kNoError) return rc;
     if (int rc = BeginRead(); rc != kNoError) return rc;
-    if (SqliteCode rc = marks_.CountUnmarked(left); rc != SqliteCode::kOk) return FailSql(rc);
+    if (SqliteCode rc = marks_.CountUnmarked(key_, left); rc != SqliteCode::kOk) return FailSql(rc);
     return Done(kNoError);
   }
 
@@ -804,7 +833,9 @@ KeyedFile::~KeyedFile() = default;
 
 int KeyedFile::Create(std::string_view path) { LOCKED(Create(path)); }
 int KeyedFile::Open(std::string_view path, int mode) { LOCKED(Open(path, mode)); }
-int KeyedFile::CheckIntegrity() { LOCKED(CheckIntegrity()); }
+int KeyedFile::CheckPages() { LOCKED(CheckPages()); }
+int KeyedFile::CheckIndexes(int key, std::string* other_damage) { LOCKED(CheckIndexes(key, other_damage)); }
+bool KeyedFile::Damaged() const { LOCKED(IsDamaged()); }
 int KeyedFile::Close() { LOCKED(Close()); }
 bool KeyedFile::IsOpen() const { LOCKED(IsOpen()); }
 int KeyedFile::Set(int key) { LOCKED(Set(key)); }

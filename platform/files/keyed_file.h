@@ -35,12 +35,23 @@ class KeyedFile {
   // A new empty file, left closed; an existing one is replaced (5 while another has it open).
   int Create(std::string_view path);
   int Open(std::string_view path, int mode = kReadWriteDenyNone);
-  // Reads the whole open file and checks that every page parses and every index holds one
-  // entry per record, so that a walk by any key meets every record; it takes a fraction of
-  // a walk of the file. 90 when it does not, with a
-  // detail naming the file and the first fault found; the instance then refuses every call
-  // but Close, so that nothing is written into the damaged file.
-  int CheckIntegrity();
+  // The checks of a file before a walk by one key rewrites every record. Each reads the whole
+  // open file, and the two may run at once on two instances of it, one per thread. 90 when
+  // the file fails, with a detail naming the file and the first fault found; the instance
+  // then refuses every call but Close, so that nothing is written into the damaged file.
+  //
+  // Every page parses and is used once, and the free list holds only unused pages, so that a
+  // write does not give a page in use to new data.
+  int CheckPages();
+  // The index of `key`, the walk's, set against the table's rows, read once by rowid: it
+  // must hold exactly one entry per row, under the row's own key column, in order; a fault
+  // fails the check, since a walk by it could miss a record, meet one twice or stop
+  // halfway. Every other index is counted: one that has not one entry per row does not fail
+  // the check (the walk never reads it), and *other_damage names it (empty when none is).
+  int CheckIndexes(int key, std::string* other_damage);
+  // The file was found damaged (a check, or a read that met a damaged page): every call
+  // but Close fails.
+  bool Damaged() const;
   // The driver's "Recover=" option: from now on an Open that another opener's share mode
   // refuses (5) waits up to `seconds` for that opener to close before it gives up.
   void SetRecover(int seconds);
@@ -141,7 +152,8 @@ class KeyedFile {
   bool Marked() const;  // the record last read is marked done in the open pass
   // Closes the run: records its end and how many records are left unmarked (into *left),
   // and commits. Without an open run (it could not begin) only the count is made. *left is
-  // -1 when it cannot be counted.
+  // -1 when it cannot be counted. The records are counted through the index of the key last
+  // walked, which CheckIndexes proves against the rows, and without a walk from the rows.
   int EndProgress(int64_t* left);
 
   int Code() const;

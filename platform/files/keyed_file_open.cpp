@@ -26,6 +26,8 @@ constexpr char kPageSizePragma[] = "PRAGMA page_size = 65536";
 // spills dirty pages to the file in mid-group, with an extra sync of the journal each time.
 // Pages are taken as they are used, so a file that is only looked up costs little.
 constexpr char kCacheSizePragma[] = "PRAGMA cache_size = -65536";
+// The cache of a read that passes each page once, in order: a few pages would do.
+constexpr char kPassingCacheSizePragma[] = "PRAGMA cache_size = -1024";
 
 // A new empty file for `layout` at `path`. On failure *system_error is the system's error
 // (0 when there is none) and *message SQLite's account.
@@ -105,7 +107,7 @@ int OpenConnection(Env* env, const std::string& path, ErrorReport* errors, sqlit
   if (rc != SqliteCode::kOk) return errors->FailSql(rc, *db);
   sqlite3_busy_timeout(*db, kBusyTimeoutMs);
   if (int code = SetDurability(*db, env, path, errors); code != kNoError) return code;
-  Exec(*db, kCacheSizePragma);  // a smaller cache only costs time
+  SetPageCache(*db, false);
   return kNoError;
 }
 
@@ -125,6 +127,10 @@ int BuildEmptyFile(Env* env, const std::string& path, const RecordLayout& layout
     return errors->FailCode(code);
   }
   return errors->Done(kNoError);
+}
+
+void SetPageCache(sqlite3* db, bool passing_read) {
+  Exec(db, passing_read ? kPassingCacheSizePragma : kCacheSizePragma);  // another size only costs time
 }
 
 std::string FolderOf(const std::string& path) {
@@ -177,36 +183,6 @@ SqliteCode ChooseWriteInPlace(sqlite3* db, const RecordLayout& layout, bool* in_
   if (rc != SqliteCode::kOk) return rc;
   *in_place = triggers == 0 && layout.memos.empty();
   return SqliteCode::kOk;
-}
-
-SqliteCode QuickCheck(sqlite3* db, std::string* finding) {
-  Statement check;
-  SqliteCode rc = check.Prepare(db, "PRAGMA quick_check(1)");
-  if (rc == SqliteCode::kOk) rc = check.Step();
-  if (rc != SqliteCode::kRow) return rc;
-  *finding = check.Text(0);
-  check.Reset();
-  if (*finding == "ok") finding->clear();
-  // A finding about a page comes after a line that names the database: one line is kept.
-  constexpr std::string_view kHeading = "*** in database main ***\n";
-  if (finding->starts_with(kHeading)) finding->erase(0, kHeading.size());
-  std::replace(finding->begin(), finding->end(), '\n', ' ');
-  return SqliteCode::kOk;
-}
-
-SqliteCode CountIndexEntries(sqlite3* db, const RecordLayout& layout, std::string* finding) {
-  int64_t rows = 0;
-  SqliteCode rc = QueryInteger(db, "SELECT count(*) FROM records NOT INDEXED", &rows);
-  for (size_t k = 1; rc == SqliteCode::kOk && finding->empty() && k <= layout.keys.size(); ++k) {
-    const std::string column = "key" + std::to_string(k), index = "records_" + column;
-    int64_t entries = 0;
-    rc = QueryInteger(db, "SELECT count(" + column + ") FROM records INDEXED BY " + index, &entries);
-    if (rc == SqliteCode::kOk && entries != rows) {
-      *finding = "el índice " + index + " tiene " + std::to_string(entries) + " entradas y la tabla " +
-                 std::to_string(rows) + " registros";
-    }
-  }
-  return rc;
 }
 
 }  // namespace files

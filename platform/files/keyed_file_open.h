@@ -1,6 +1,6 @@
 // What opening a keyed file takes and checks of it, beside its layout (stored_layout.h):
 // its lock file and share, the connection and its journal, whole pages, the choice of
-// writing in place; what its integrity check reads; and the build of a new empty file.
+// writing in place; and the build of a new empty file.
 // The functions that return the driver's code leave its sentence in the instance's
 // ErrorReport; those that return SQLite's leave that to the instance.
 #pragma once
@@ -39,6 +39,9 @@ int TakeOpenShareWaiting(File& lock_file, int mode, int seconds);
 // rollback journal and the syncs that make a commit durable, the page cache. On failure
 // *db may hold a connection for the caller to close.
 int OpenConnection(Env* env, const std::string& path, ErrorReport* errors, sqlite3** db);
+// The page cache of an open file, or, for a read that passes each page of the file once (an
+// integrity check), a small one: checks that run beside a conversion keep its memory flat.
+void SetPageCache(sqlite3* db, bool passing_read);
 // A new empty file for `layout` at `path`, written beside it and moved over it.
 int BuildEmptyFile(Env* env, const std::string& path, const RecordLayout& layout, ErrorReport* errors);
 
@@ -62,10 +65,5 @@ SqliteCode CheckWholePages(sqlite3* db, Env* env, const std::string& path, std::
 // the file with sqlite3) and writes `data` alone, not the memos the buffer may have
 // changed: files with either have every record written with an UPDATE.
 SqliteCode ChooseWriteInPlace(sqlite3* db, const RecordLayout& layout, bool* in_place);
-
-// SQLite's check of every page, stopped at its first finding (empty when there is none).
-SqliteCode QuickCheck(sqlite3* db, std::string* finding);
-// The first index whose entries are not as many as the table's rows, into *finding.
-SqliteCode CountIndexEntries(sqlite3* db, const RecordLayout& layout, std::string* finding);
 
 }  // namespace files

@@ -1,5 +1,5 @@
 // What opening a file refuses (another layout, damage, a lock file that fails or is a
-// link, a file in WAL mode that another program keeps) and what the integrity check finds.
+// link, a file in WAL mode that another program keeps).
 #include "platform/files/keyed_file_open.h"
 
 #include <gtest/gtest.h>
@@ -165,59 +165,6 @@ TEST_F(KeyedFileOpenFaultsTest, AWalFileIsTakenBackToTheJournalOrRefusedWhileInU
   EXPECT_FALSE(std::filesystem::exists(path_ + "-wal"));
   EXPECT_EQ(test::SqlFile(path_).Text("PRAGMA journal_mode"), "delete");
   EXPECT_EQ(Amounts()[0], 9);
-}
-
-// The check at a table's start finds what the open does not look for: a row that an index
-// lacks (a walk by that key would never meet it) and a page that does not parse. The
-// instance then refuses to write, and the file stays as it was.
-TEST_F(KeyedFileOpenFaultsTest, TheIntegrityCheckFindsWhatTheOpenLetsThrough) {
-  {
-    Table t;
-    ASSERT_EQ(t.file.Open(path_), 0);
-    EXPECT_EQ(t.file.CheckIntegrity(), 0) << t.file.Detail();
-    EXPECT_EQ(t.file.Close(), 0);
-  }
-  const auto smash_root_of = [this](const char* index) {
-    const int64_t root = test::SqlFile(path_).RootPageOffset(index);
-    ASSERT_GT(root, 0) << index;
-    std::fstream f(path_, std::ios::in | std::ios::out | std::ios::binary);
-    f.seekp(root);
-    f << std::string(12, '\x5A');
-  };
-  const struct {
-    const char* name;
-    std::function<void()> damage;
-    const char* finding;
-  } cases[] = {
-      {"row missing from an index",
-       [this] {
-         ASSERT_EQ(
-             test::SqlFile(path_).Exec(
-                 "DROP INDEX records_key3; CREATE UNIQUE INDEX records_key3 ON records (key3) WHERE id <> 4;"
-                 "PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = 'CREATE UNIQUE INDEX "
-                 "records_key3 ON records (key3)' WHERE name = 'records_key3';"),
-             "");
-       },
-       "el índice records_key3 tiene 4 entradas y la tabla 5 registros"},
-      {"page that does not parse", [&] { smash_root_of("records_key2"); }, "btreeInitPage() returns error code 11)"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    WriteFiveRecords();
-    c.damage();
-    const auto before = std::filesystem::file_size(path_);
-    Table t;
-    ASSERT_EQ(t.file.Open(path_), 0) << t.file.Detail();
-    EXPECT_EQ(t.file.CheckIntegrity(), kFileSystemError);
-    EXPECT_EQ(t.file.Detail().rfind("El archivo " + path_ + " está dañado: no pasó la comprobación de integridad (", 0), 0u)
-        << t.file.Detail();
-    EXPECT_NE(t.file.Detail().find(c.finding), std::string::npos) << t.file.Detail();
-    EXPECT_EQ(t.file.Detail().find('\n'), std::string::npos) << t.file.Detail();
-    EXPECT_EQ(test::BeginPass(t.file, "pasada"), kFileSystemError);
-    EXPECT_EQ(t.file.Close(), 0);
-    EXPECT_EQ(std::filesystem::file_size(path_), before);
-    EXPECT_FALSE(std::filesystem::exists(path_ + "-journal"));
-  }
 }
 
 }  // namespace

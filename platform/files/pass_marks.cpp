@@ -153,16 +153,16 @@ SqliteCode PassMarks::WritePending() {
   return rc == SqliteCode::kDone ? SqliteCode::kOk : rc;
 }
 
-// The ids come from one of the key indexes, each of which holds them all, rather than
-// from the records' rows; the marks are set against them here, where SQLite would build a
-// table of them.
-SqliteCode PassMarks::CountUnmarked(int64_t* left) {
+// The marks are set against the ids here, where SQLite would build a table of them. An
+// index of the key walked is a tenth of the rows' size, or less.
+SqliteCode PassMarks::CountUnmarked(int key, int64_t* left) {
   bool present = false;
   if (SqliteCode rc = TablesPresent(&present); rc != SqliteCode::kOk) return rc;
   IdSet marked;
   SqliteCode rc = present ? ReadMarksOfPass(&marked) : SqliteCode::kOk;
   Statement s;
-  if (rc == SqliteCode::kOk) rc = s.Prepare(db_, "SELECT id FROM records");
+  const std::string source = key < 0 ? "NOT INDEXED" : "INDEXED BY records_key" + std::to_string(key + 1);
+  if (rc == SqliteCode::kOk) rc = s.Prepare(db_, "SELECT id FROM records " + source);
   int64_t count = 0;
   if (rc == SqliteCode::kOk) {
     while ((rc = s.Step()) == SqliteCode::kRow) count += marked.Contains(s.Int(0)) ? 0 : 1;

@@ -66,8 +66,11 @@ class PassMarks final : public GroupHooks {
   SqliteCode WritePending();
 
   // The records that no mark of the pass set names (every record when the file's marks are
-  // of another pass), within the current transaction.
-  SqliteCode CountUnmarked(int64_t* left);
+  // of another pass), within the current transaction. Their ids are read from the index of
+  // `key`, the key walked, whose entries an integrity check has set against the rows; with
+  // no key (-1), from the rows themselves. Never from an index SQLite would choose: a
+  // damaged one could count records that are not there, or miss some that are.
+  SqliteCode CountUnmarked(int key, int64_t* left);
 
   void GroupStarted() override { pending_.clear(); }
   SqliteCode GroupCommitting() override { return WritePending(); }

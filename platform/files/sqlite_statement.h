@@ -50,6 +50,7 @@ class Statement {
     sqlite3_clear_bindings(stmt_);
   }
 
+  int Type(int column) const { return stmt_ != nullptr ? sqlite3_column_type(stmt_, column) : SQLITE_NULL; }
   int64_t Int(int column) const { return stmt_ != nullptr ? sqlite3_column_int64(stmt_, column) : 0; }
   std::string_view Text(int column) const {
     if (stmt_ == nullptr) return {};

@@ -1,0 +1,67 @@
+// The integrity checks of the tables a conversion run walks, made ahead of it on threads of
+// their own: while the run converts one table, the next ones are read and checked, so that
+// a table is proven sound before the run writes into it and the run seldom waits for that.
+// Each table's two checks (keyed_file.h, CheckPages and CheckIndexes) run on instances of
+// their own, one thread each, in the run's order.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/files/layout.h"
+
+namespace app {
+
+class TableChecks {
+ public:
+  struct Table {
+    std::string path;
+    const files::RecordLayout* layout;
+    int key;  // the key the run walks the table by
+  };
+  struct Outcome {
+    // kUnchecked: a check could not read the file (it could not be opened, another station
+    // kept it): the run checks it itself once it has it open.
+    enum class Verdict { kSound, kDamaged, kUnchecked } verdict = Verdict::kUnchecked;
+    std::string detail;        // kDamaged: the sentence that names the file and the fault
+    std::string other_damage;  // kSound: a damaged index that the walk does not read
+  };
+
+  explicit TableChecks(std::vector<Table> tables);
+  // Waits for the checks under way; those not begun are dropped.
+  ~TableChecks();
+  TableChecks(const TableChecks&) = delete;
+  TableChecks& operator=(const TableChecks&) = delete;
+
+  // The outcome of table i, once both its checks have ended.
+  Outcome Wait(size_t i);
+
+ private:
+  struct Result {
+    int ended = 0;  // of the table's two checks
+    int code[2] = {0, 0};
+    bool damaged[2] = {false, false};
+    std::string detail[2];
+    std::string other_damage;
+  };
+  void Work();
+  void RunCheck(size_t task);
+
+  const std::vector<Table> tables_;
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  size_t next_task_ = 0;         // guarded by mutex_: two per table, the pages' first
+  bool stopping_ = false;        // guarded by mutex_
+  std::vector<Result> results_;  // guarded by mutex_
+  std::vector<std::thread> workers_;
+};
+
+// How long the conversion runs of this process have waited for their tables' checks, in
+// seconds: what the checks add to a run's time (the benchmark reports it).
+double SecondsWaitedForChecks();
+
+}  // namespace app

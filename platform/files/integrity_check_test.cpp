@@ -1,0 +1,130 @@
+// The checks before a walk that rewrites every record: a page that does not parse, and an
+// index that does not follow the rows, whether the walk's or another.
+#include "platform/files/integrity_check.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/files/errors.h"
+#include "platform/files/keyed_file_fixture.h"
+#include "platform/files/test_sql.h"
+
+namespace files {
+namespace {
+
+using test::IndexDamage;
+using test::Table;
+using IntegrityCheckTest = test::FiveRecordFileTest;
+
+struct Damage {
+  const char* name;
+  IndexDamage kind;
+  const char* finding;  // of the index of the walk's key, records_key1
+};
+const Damage kDamages[] = {
+    {"EntryToAnotherRow", IndexDamage::kEntryToAnotherRow,
+     "el índice records_key1 no corresponde a la tabla"},
+    {"EntryToNoRow", IndexDamage::kEntryToNoRow,
+     "el índice records_key1 no corresponde a la tabla"},
+    {"StaleKey", IndexDamage::kStaleKey, "el índice records_key1 no corresponde a la tabla"},
+    {"MissingPairedWithDuplicate", IndexDamage::kMissingPairedWithDuplicate, "records_key1"},
+    {"Missing", IndexDamage::kMissing,
+     "el índice records_key1 tiene 4 entradas y la tabla 5 registros"},
+};
+
+// Every damage in the walk's index fails the check, and the instance writes nothing. In
+// another index, one that leaves it without one entry per row is named; whatever the
+// damage, the walk by its own key meets every record once and counts what it left from its
+// own index.
+TEST_F(IntegrityCheckTest, AnIndexThatDoesNotFollowTheRowsIsFoundWhicheverItIs) {
+  for (const Damage& d : kDamages) {
+    SCOPED_TRACE(d.name);
+    WriteFiveRecords();
+    ASSERT_EQ(test::DamageIndex(path_, test::kCode + 1, d.kind, 2, 1), "");
+    EXPECT_EQ(test::SqlFile(path_).Text("PRAGMA quick_check"), "ok");
+    const auto before = std::filesystem::file_size(path_);
+    Table t;
+    ASSERT_EQ(t.file.Open(path_), 0) << t.file.Detail();
+    EXPECT_EQ(t.file.CheckPages(), 0) << t.file.Detail();
+    std::string other;
+    EXPECT_EQ(t.file.CheckIndexes(test::kCode, &other), kFileSystemError);
+    EXPECT_EQ(
+        t.file.Detail().rfind(
+            "El archivo " + path_ + " está dañado: no pasó la comprobación de integridad (", 0),
+        0u)
+        << t.file.Detail();
+    EXPECT_NE(t.file.Detail().find(d.finding), std::string::npos) << t.file.Detail();
+    EXPECT_EQ(other, "");
+    EXPECT_TRUE(t.file.Damaged());
+    EXPECT_EQ(test::BeginPass(t.file, "pasada"), kFileSystemError);
+    EXPECT_EQ(t.file.Close(), 0);
+    EXPECT_EQ(std::filesystem::file_size(path_), before);
+    EXPECT_FALSE(std::filesystem::exists(path_ + "-journal"));
+
+    WriteFiveRecords();
+    ASSERT_EQ(test::DamageIndex(path_, test::kCity + 1, d.kind, 2, 1), "");
+    ASSERT_EQ(t.file.Open(path_), 0) << t.file.Detail();
+    EXPECT_EQ(t.file.CheckIndexes(test::kCode, &other), 0) << t.file.Detail();
+    if (d.kind == IndexDamage::kMissing) {
+      EXPECT_EQ(
+          other,
+          "El archivo " + path_ +
+              " está dañado: no pasó la comprobación de integridad (el índice records_key3 tiene 4 "
+              "entradas y la tabla 5 registros)");
+    } else {
+      EXPECT_EQ(other, "");
+    }
+    EXPECT_FALSE(t.file.Damaged());
+    ASSERT_EQ(test::BeginPass(t.file, "pasada"), 0) << t.file.Detail();
+    ASSERT_EQ(t.file.SetStart(test::kCode), 0);
+    std::vector<int32_t> codes;
+    while (!t.file.Eof() && t.file.Next() == 0) {
+      codes.push_back(t.Code());
+      if (codes.size() % 2 == 1) {
+        ASSERT_EQ(t.file.Put(), 0) << t.file.Detail();
+      }
+    }
+    EXPECT_EQ(codes, (std::vector<int32_t>{1, 2, 3, 4, 5}));
+    int64_t left = -1;
+    EXPECT_EQ(t.file.EndProgress(&left), 0) << t.file.Detail();
+    EXPECT_EQ(left, 2);
+    EXPECT_EQ(t.file.Close(), 0);
+  }
+}
+
+// What the index check does not look at: a page that does not parse, and a row whose key
+// column is not the key value and id that the format gives it (the walk's bound would pass
+// it by).
+TEST_F(IntegrityCheckTest, APageThatDoesNotParseOrARowsKeyColumnFailsItsCheck) {
+  {
+    const int64_t root = test::SqlFile(path_).RootPageOffset("records_key2");
+    std::fstream f(path_, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(root);
+    f << std::string(12, '\x5A');
+  }
+  Table t;
+  ASSERT_EQ(t.file.Open(path_), 0) << t.file.Detail();
+  EXPECT_EQ(t.file.CheckPages(), kFileSystemError);
+  EXPECT_NE(t.file.Detail().find("btreeInitPage() returns error code 11)"), std::string::npos)
+      << t.file.Detail();
+  EXPECT_EQ(t.file.Detail().find('\n'), std::string::npos) << t.file.Detail();
+  EXPECT_EQ(t.file.Close(), 0);
+
+  WriteFiveRecords();
+  ASSERT_EQ(test::SqlFile(path_).Exec("UPDATE records SET key1 = CAST(x'00' AS BLOB) WHERE id = 4"),
+            "");
+  ASSERT_EQ(t.file.Open(path_), 0) << t.file.Detail();
+  EXPECT_EQ(t.file.CheckPages(), 0) << t.file.Detail();
+  std::string other;
+  EXPECT_EQ(t.file.CheckIndexes(test::kCode, &other), kFileSystemError);
+  EXPECT_NE(t.file.Detail().find("el registro 4 tiene dañada la columna de la clave 1"),
+            std::string::npos)
+      << t.file.Detail();
+  EXPECT_EQ(t.file.Close(), 0);
+}
+
+}  // namespace
+}  // namespace files
