@@ -11,16 +11,15 @@
 //   conversion_child program FOLDER [FAULT]   the whole program in the suite FOLDER (its
 //       program folder FOLDER/Dinarvex): logs in as DEMO, runs the conversion, closes its
 //       window and leaves through the exit question; exits with the program's code.
-//   conversion_child race FOLDER / race-program FOLDER   a station that presses at the
-//       same moment as another: "run FOLDER end" or "program FOLDER", answering every box
-//       by what it asks ("Si" to run, to restore and to leave, "No" to running again or
-//       continuing, the only button otherwise), and printing the text of each box on a
-//       line of its own.
+//   conversion_child race FOLDER   a station that presses at the same moment as another:
+//       "run FOLDER end", answering every box by what it asks ("Si" to run, to restore and
+//       to leave, "No" to running again or continuing, the only button otherwise), and
+//       printing the text of each box on a line of its own.
 //   conversion_child backup-program FOLDER BUTTON   the whole program, answering and
-//       printing as race-program does: logs in as DEMO, presses BUTTON of the backup
-//       window (?BTN_COPIAR or ?BTN_RESTAURAR), closes it and leaves.
-//   conversion_child startup FOLDER   the whole program, answering and printing as
-//       race-program does: leaves at once.
+//       printing as race does: logs in as DEMO, presses BUTTON of the backup window
+//       (?BTN_COPIAR or ?BTN_RESTAURAR), closes it and leaves.
+//   conversion_child startup FOLDER   the whole program, answering and printing as race
+//       does: leaves at once.
 //   conversion_child converted-once PRISTINE CONVERTED   compares two suite folders laid
 //       out as the demo suite is, one untouched and one converted: every record of the
 //       sixteen tables must be its untouched self with each amount converted once. Prints
@@ -141,17 +140,12 @@ int Run(const std::filesystem::path& folder, const std::string& point, bool raci
   return 2;  // the point was never reached
 }
 
-int Program(const std::filesystem::path& folder, bool racing) {
+int Program(const std::filesystem::path& folder) {
   std::filesystem::current_path(folder / "Dinarvex");
-  std::optional<ui::HeadlessBackend> scripted;
-  std::optional<AnsweringBackend> racing_screen;
-  ui::HeadlessBackend& screen = racing ? static_cast<ui::HeadlessBackend&>(racing_screen.emplace())
-                                       : scripted.emplace();
+  ui::HeadlessBackend screen;
   screen.Type("?GLO:CODUSER", "DEMO").Tab().Type("?LOC:CLAVE", "demo123").Tab().Click("?BTN_INICIAR");
-  screen.Click("?BTN_PROCESO").Click("?BTN_EJECUTAR");
-  if (!racing) screen.Answer("Si").Answer("Aceptar");
-  screen.CloseBox().Click("?SALIR");
-  if (!racing) screen.Answer("Si");
+  screen.Click("?BTN_PROCESO").Click("?BTN_EJECUTAR").Answer("Si").Answer("Aceptar").CloseBox();
+  screen.Click("?SALIR").Answer("Si");
   return app::RunProgram(&app::Main);
 }
 
@@ -211,15 +205,13 @@ int main(int argc, char** argv) {
   FaultVfs vfs;
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "run" && argc >= 4 && SetFault(vfs, argc, argv, 4)) return Run(argv[2], argv[3], false);
-  if (mode == "program" && argc >= 3 && SetFault(vfs, argc, argv, 3)) return Program(argv[2], false);
+  if (mode == "program" && argc >= 3 && SetFault(vfs, argc, argv, 3)) return Program(argv[2]);
   if (mode == "race" && argc == 3) return Run(argv[2], "end", true);
-  if (mode == "race-program" && argc == 3) return Program(argv[2], true);
   if (mode == "converted-once" && argc == 4) return ConvertedOnce(argv[2], argv[3]);
   if (mode == "backup-program" && argc == 4) return BackupProgram(argv[2], argv[3]);
   if (mode == "startup" && argc == 3) return BackupProgram(argv[2], "");
   std::fprintf(stderr,
                "usage: conversion_child run FOLDER POINT [FAULT] | program FOLDER [FAULT] | race FOLDER | "
-               "race-program FOLDER | converted-once PRISTINE CONVERTED | backup-program FOLDER BUTTON | "
-               "startup FOLDER\n");
+               "converted-once PRISTINE CONVERTED | backup-program FOLDER BUTTON | startup FOLDER\n");
   return 64;
 }

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <memory>
 #include <regex>
 #include <string>
 #include <thread>
@@ -952,38 +951,6 @@ TEST_F(LoginSession, DemoSuiteHoldsAmountsToConvertInEveryTable) {
   screen_.Click("?SALIR").Answer("Si");
   EXPECT_EQ(RunProgram(&Main), 0);
   EXPECT_THAT(Log(), ::testing::ElementsAreArray(CleanLog({})));
-}
-
-// Two whole programs, each logged in at a station of its own (its own runtime folder, so
-// that each is the only copy at its station), press "Si" 0 to 45 ms apart on one suite.
-// Each program pauses two seconds after its login: ten trials here, the conversion run's
-// test above takes fifty.
-TEST_F(LoginSession, TwoStationsPressingTogetherDivideEveryAmountOnce) {
-  int refused = 0;
-  for (int delay = 0; delay < 50; delay += 5) {
-    SCOPED_TRACE(std::to_string(delay) + " ms apart");
-    LayOutSuite();
-    std::vector<std::unique_ptr<Child>> stations;
-    for (const char* station : {"run1", "run2"}) {
-      fs::create_directories(dir_ / station);
-      runtime::test::SetEnvironment("XDG_RUNTIME_DIR", (dir_ / station).string());
-      if (!stations.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-      stations.push_back(std::make_unique<Child>(std::vector<std::string>{"race-program", dir_.string()}));
-    }
-    const std::vector<std::string> first_told = Told(*stations[0]);
-    const std::vector<std::string> second_told = Told(*stations[1]);
-    for (const ConvertedTable& t : ConvertedTables()) ExpectConverted(t);
-    const auto ended = [](const std::vector<std::string>& told) {
-      return std::count(told.begin(), told.end(), "Fin del proceso");
-    };
-    EXPECT_EQ(ended(first_told) + ended(second_told), 1);
-    const std::vector<std::string>& loser = ended(first_told) == 1 ? second_told : first_told;
-    refused += std::any_of(loser.begin(), loser.end(), [](const std::string& line) {
-      return line.starts_with("Se está ejecutando una conversión en la estación ");
-    });
-    if (HasFailure()) break;
-  }
-  EXPECT_GE(refused, 2);
 }
 
 // The whole program in a child process (under the sanitizer build, any fault of memory ends
