@@ -70,9 +70,12 @@ std::string SuiteJobTurn::Take(SuiteJobKind job) {
   const std::string path = SuiteHoldPath();
   const int rc = hold_.Take(path, &found_);
   if (rc == files::kFileLocked) {
-    const std::string what = found_.job.empty() ? "otro trabajo con los datos" : "una " + found_.job;
-    return "Se está ejecutando " + what + " en la estación " + found_.station + ", desde el " + found_.since +
-           ".\nMientras tanto ninguna estación puede convertir, copiar ni restaurar los datos: espere a que "
+    const std::string running = found_.job.empty()
+                                    ? "Otra estación está trabajando con los datos en este momento."
+                                    : "Se está ejecutando una " + found_.job + " en la estación " + found_.station +
+                                          ", desde el " + found_.since + ".";
+    return running +
+           "\nMientras tanto ninguna estación puede convertir, copiar ni restaurar los datos: espere a que "
            "termine y vuelva a intentarlo.";
   }
   if (rc != files::kNoError) {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <string_view>
+#include <thread>
 
 #include "platform/files/errors.h"
 
@@ -12,6 +14,8 @@ namespace {
 // The job is written whole in one write of a fixed size, its three texts one a line, so
 // that a reader never meets the end of a longer text written before.
 constexpr size_t kRecordSize = 512;
+constexpr int kWaitsForAJob = 25;
+constexpr auto kWaitForAJob = std::chrono::milliseconds(20);
 
 std::string NextLine(std::string_view* text) {
   const size_t end = std::min(text->find('\n'), text->size());
@@ -55,6 +59,12 @@ int SuiteHold::Take(const std::string& path, SuiteJob* recorded) {
   if (const int rc = env_->OpenLockFile(path, &file, nullptr); rc != kNoError) return rc;
   const int rc = file->LockWholeFile(0);
   *recorded = ReadJob(*file);
+  // A holder writes its job right after it takes the hold: one found without a job may
+  // not have written it yet.
+  for (int wait = 0; rc == kFileLocked && recorded->job.empty() && wait < kWaitsForAJob; ++wait) {
+    std::this_thread::sleep_for(kWaitForAJob);
+    *recorded = ReadJob(*file);
+  }
   if (rc != kNoError) return rc;
   file_ = std::move(file);
   return kNoError;

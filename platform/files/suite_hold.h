@@ -31,7 +31,8 @@ class SuiteHold {
   SuiteHold& operator=(const SuiteHold&) = delete;
 
   // One attempt at the hold of the file at `path` (created when missing). *recorded is
-  // what the file says: while another holds it, its job; else a job that did not finish.
+  // what the file says: while another holds it, its job (waiting half a second at most
+  // for a holder that has not written it yet); else a job that did not finish.
   // 0 once held; 32 when another holds it; the code of a file that cannot be opened or
   // locked otherwise.
   int Take(const std::string& path, SuiteJob* recorded);
