@@ -34,7 +34,7 @@ TEST(WindowsScripts, AreCodePage1252WithCrLfAndNoFinalLineBreak) {
   const Case cases[] = {
       {"RESBACK.BAT", "exit /b %Fallo%", "echo   SORVANE  -  Reconversión"},
       {"RESREST.BAT", "exit /b %Fallo%", "echo   Restauración de los datos"},
-      {"ini.cmd", "goto :eof", "if \"%%A\"==\"[%~2]\""},
+      {"ini.cmd", "goto :eof", "if /i \"%%A\"==\"[%~2]\""},
       {"LIMPIA.BAT", "pause", "echo LIMPIA VALORES"},
       {"ini.bat", "WScript.Quit(0);", "cscript /nologo /e:jscript"},
   };
