@@ -34,6 +34,15 @@ class SuiteSettingsScriptTest : public testing::Test {
     return path;
   }
 
+  // Lays out the program folder as the install step does.
+  static void Install(const fs::path& program) {
+    ASSERT_EQ(runtime::RunCommand(
+                  "sh " + (fs::path(DINARVEX_SOURCE_DIR) / "tools" / "install_layout.sh").string() +
+                  " " + program.string())
+                  .exit_code,
+              0);
+  }
+
   fs::path home_;
   TestFolder test_folder_;
   const std::string folder_ = test_folder_.path().string();
@@ -46,11 +55,7 @@ class SuiteSettingsScriptTest : public testing::Test {
 TEST_F(SuiteSettingsScriptTest, ProgramAndBackupScriptFindTheSameFolder) {
   const fs::path suite = folder_;
   const fs::path program = suite / "Dinarvex";
-  ASSERT_EQ(runtime::RunCommand(
-                "sh " + (fs::path(DINARVEX_SOURCE_DIR) / "tools" / "install_layout.sh").string() +
-                " " + program.string())
-                .exit_code,
-            0);
+  ASSERT_NO_FATAL_FAILURE(Install(program));
   const std::string abs = suite.string() + "/Datos/";
   struct Case {
     std::string value;   // as written after "Rutadatos=", UTF-8 (stored in code page 1252)
@@ -95,11 +100,7 @@ TEST_F(SuiteSettingsScriptTest, ProgramAndBackupScriptFindTheSameFolder) {
 TEST_F(SuiteSettingsScriptTest, ProgramAndBackupScriptReadSettingsFilesAsEditorsWriteThem) {
   const fs::path suite = folder_;
   const fs::path program = suite / "Dinarvex";
-  ASSERT_EQ(runtime::RunCommand(
-                "sh " + (fs::path(DINARVEX_SOURCE_DIR) / "tools" / "install_layout.sh").string() +
-                " " + program.string())
-                .exit_code,
-            0);
+  ASSERT_NO_FATAL_FAILURE(Install(program));
   const fs::path folder = suite / "Datos";
   fs::create_directories(folder);
   std::ofstream(folder / "CFPARAME.VQF", std::ios::binary) << "parametros";
