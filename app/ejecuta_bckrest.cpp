@@ -106,8 +106,8 @@ class EjecutaBCKRESTWindow : public library::ProcedureWindow {
 };
 
 void EjecutaBCKRESTWindow::PrepareWindow() {
-  loc_.BACKUP = runtime::FitString(kBackupHelp, 2000);
-  loc_.RESTORE = runtime::FitString(kRestoreHelp, 2000);
+  loc_.BACKUP = runtime::FitString(BackupHelp(), 2000);
+  loc_.RESTORE = runtime::FitString(RestoreHelp(), 2000);
   log_folder_ = runtime::JoinPath(runtime::CurrentFolder(), kBackupFolder);
   AddButtonAction(kCloseButton, REQUEST == kCancellingRequest ? library::kRequestCancelled
                                                               : library::kRequestCompleted);

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/batch_script.h"
 #include "app/ejecuta_bckrest_def.h"
 #include "app/globals.h"
 #include "platform/files/file_check.h"
@@ -523,17 +524,35 @@ TEST_F(BackupWindow, DamagedCopyIsReportedAndNotRestored) {
   EXPECT_EQ(ReadWholeFile(parame_), damaged);
 }
 
-TEST_F(BackupWindow, OpensWithTheHelpTextsAndClosesCompleted) {
+// The help beside each button names the script that runs here, its log and the backup's
+// folders, and each of them is there after the script has run.
+TEST_F(BackupWindow, OpensWithHelpTextsThatNameTheRealFilesAndClosesCompleted) {
   screen_.Click("?CLOSE");
   EjecutaBCKREST();
   EXPECT_TRUE(screen_.errors().empty());
   const ui::ShownWindow& shown = Shown();
   EXPECT_EQ(shown.controls.size(), 17u);
-  EXPECT_EQ(runtime::CharCount(kBackupHelp), 659u);
-  EXPECT_EQ(runtime::CharCount(kRestoreHelp), 561u);
-  EXPECT_EQ(runtime::Clip(shown.Control("?LOC:BACKUP").text), kBackupHelp);
-  EXPECT_EQ(runtime::Clip(shown.Control("?LOC:RESTORE").text), kRestoreHelp);
+  EXPECT_EQ(runtime::Clip(shown.Control("?LOC:BACKUP").text), BackupHelp());
+  EXPECT_EQ(runtime::Clip(shown.Control("?LOC:RESTORE").text), RestoreHelp());
   EXPECT_EQ(library::ThreadWindowGlobals().ResponseGlobal, library::kRequestCompleted);
+
+  ASSERT_EQ(runtime::RunCommand("cmd.exe /c .\\RESBACK.BAT,1").exit_code, 0);
+  ASSERT_EQ(runtime::RunCommand("cmd.exe /c .\\RESREST.BAT,1").exit_code, 0);
+  const struct {
+    std::string help;
+    std::vector<fs::path> files;
+  } helps[] = {
+      {BackupHelp(), {ScriptFile("RESBACK.BAT"), "CopiasREC/ReconverBCK.log", "CopiasREC/Dadm", "CopiasREC/DCon01",
+                      "CopiasREC/DNom"}},
+      {RestoreHelp(), {ScriptFile("RESREST.BAT"), "CopiasREC/ReconverREST.log", "CopiasREC/Dadm",
+                       "CopiasREC/DCon01", "CopiasREC/DNom"}},
+  };
+  for (const auto& h : helps) {
+    for (const fs::path& file : h.files) {
+      EXPECT_NE(h.help.find(file.filename().string()), std::string::npos) << file;
+      EXPECT_TRUE(fs::exists(program_ / file)) << file;
+    }
+  }
 }
 
 TEST_F(BackupWindow, CalcShowsTheConvertedTestAmount) {
