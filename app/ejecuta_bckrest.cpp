@@ -8,6 +8,7 @@
 
 #include "app/amount_conversion.h"
 #include "app/backup_areas.h"
+#include "app/batch_script.h"
 #include "app/ejecuta_bckrest_def.h"
 #include "app/ejecuta_proceso.h"
 #include "app/globals.h"
@@ -160,7 +161,7 @@ int EjecutaBCKRESTWindow::RunScript(const Job& job, int level) {
   MuestraLog(job, result.exit_code == 0);
   std::vector<std::string> faults = CopyFaults(plan.copies);
   if (result.exit_code != 0) {
-    faults.push_back(std::string(job.script) + " terminó con el código " + std::to_string(result.exit_code) +
+    faults.push_back(ScriptFile(job.script) + " terminó con el código " + std::to_string(result.exit_code) +
                      "; su registro dice qué no se copió.");
   }
   ReportFaults(job, faults);

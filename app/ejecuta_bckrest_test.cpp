@@ -287,7 +287,7 @@ TEST_F(BackupWindow, FailedScriptShowsItsLogAndSaysWhyTheResultIsNotSound) {
   const Case cases[] = {
       {"a data folder missing", "?BTN_COPIAR", [&] { fs::rename(areas_[1], suite_ / "aparte"); },
        [&] { fs::rename(suite_ / "aparte", areas_[1]); },
-       [] { return std::vector<std::string>{"RESBACK.BAT terminó con el código 1; su registro dice qué no se copió."}; },
+       [] { return std::vector<std::string>{ScriptFile("RESBACK.BAT") + " terminó con el código 1; su registro dice qué no se copió."}; },
        "La copia de respaldo no es confiable:"},
       {"a copy that cannot be written", "?BTN_COPIAR",
        [&] {
@@ -298,13 +298,13 @@ TEST_F(BackupWindow, FailedScriptShowsItsLogAndSaysWhyTheResultIsNotSound) {
        [&] {
          return std::vector<std::string>{
              "ATENCIÓN: No se copió el archivo " + parame_.string() + " en " + ParameCopy().string() + ".",
-             "RESBACK.BAT terminó con el código 1; su registro dice qué no se copió."};
+             ScriptFile("RESBACK.BAT") + " terminó con el código 1; su registro dice qué no se copió."};
        },
        "La copia de respaldo no es confiable:"},
       {"a backup folder missing for the restore", "?BTN_RESTAURAR",
        [&] { fs::rename(copy_folder / "DNom", suite_ / "aparte"); },
        [&] { fs::rename(suite_ / "aparte", copy_folder / "DNom"); },
-       [] { return std::vector<std::string>{"RESREST.BAT terminó con el código 1; su registro dice qué no se copió."}; },
+       [] { return std::vector<std::string>{ScriptFile("RESREST.BAT") + " terminó con el código 1; su registro dice qué no se copió."}; },
        "La restauración no es confiable:"},
   };
   for (const Case& c : cases) {
@@ -350,10 +350,10 @@ TEST_F(BackupWindow, ScriptsWordIsNotTakenForIt) {
   EjecutaBCKREST();
   ASSERT_EQ(Reports(screen).size(), 1u);
   EXPECT_EQ(Reports(screen)[0].text,
-            "La copia de respaldo no es confiable:\nRESBACK.BAT terminó con el código 3; su registro dice qué "
-            "no se copió.");
+            "La copia de respaldo no es confiable:\n" + ScriptFile("RESBACK.BAT") +
+                " terminó con el código 3; su registro dice qué no se copió.");
   EXPECT_EQ(screen.Shown(kModule)->Control("?LIST1").rows,
-            std::vector<std::string>{Row("RESBACK.BAT terminó con el código 3; su registro dice qué no se copió.")});
+            std::vector<std::string>{Row(ScriptFile("RESBACK.BAT") + " terminó con el código 3; su registro dice qué no se copió.")});
 }
 
 TEST_F(BackupWindow, MissingLogEmptiesTheListAndSaysSo) {
