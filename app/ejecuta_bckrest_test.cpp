@@ -383,35 +383,24 @@ TEST_F(BackupWindow, MissingLogEmptiesTheListAndSaysSo) {
 // leaves the log of the run before: the list does not show it as this run's, and the box
 // says so.
 TEST_F(BackupWindow, LogTheScriptDidNotWriteIsNotShownAsItsOwn) {
-  const struct {
-    const char* button;
-    const char* batch_script;
-    const char* log;
-    const char* list;
-    const char* unsound_text;
-  } jobs[] = {
-      {"?BTN_COPIAR", "RESBACK.BAT", "ReconverBCK.log", "?LIST1",
-       "La copia de respaldo no es confiable:"},
-      {"?BTN_RESTAURAR", "RESREST.BAT", "ReconverREST.log", "?LIST2",
-       "La restauración no es confiable:"},
-  };
-  for (const auto& job : jobs) {
+  for (const Job& job : kJobs) {
     SCOPED_TRACE(job.button);
     WriteWholeFile(Log(job.log), "de la vez anterior\r\n");
-    StandIn(ScriptFile(job.batch_script).c_str(), "exit 1\n");
+    StandIn(job.script, "exit 1\n");
     ui::HeadlessBackend screen;
     Press(screen, job.button);
     EjecutaBCKREST();
-    const std::string script = ScriptFile(job.batch_script);
     const std::vector<std::string> faults = {
-        script + " no pudo escribir su registro " + job.log +
+        std::string(job.script) + " no pudo escribir su registro " + job.log +
             " en CopiasREC; el que hay allí es de una ejecución anterior y no se muestra.",
-        script + " terminó con el código 1."};
+        std::string(job.script) + " terminó con el código 1."};
     EXPECT_EQ(screen.Shown(kModule)->Control(job.list).rows,
               (std::vector<std::string>{Row(faults[0]), Row(faults[1])}));
     ASSERT_EQ(Reports(screen).size(), 1u);
-    EXPECT_EQ(Reports(screen)[0].text,
-              std::string(job.unsound_text) + "\n" + faults[0] + "\n" + faults[1]);
+    const char* unsound = std::string_view(job.button) == "?BTN_COPIAR"
+                              ? "La copia de respaldo no es confiable:"
+                              : "La restauración no es confiable:";
+    EXPECT_EQ(Reports(screen)[0].text, std::string(unsound) + "\n" + faults[0] + "\n" + faults[1]);
   }
 }
 
