@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
-#include <sstream>
 #include <vector>
 
 #include "platform/runtime/cp1252.h"
@@ -92,10 +92,9 @@ Place Find(std::string_view bytes, const std::vector<Line>& lines, std::string_v
 std::optional<std::string> ReadFile(const std::string& file) {
   std::ifstream in(PathOf(file), std::ios::binary);
   if (!in) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();  // in blocks: a character at a time takes seconds for a big file
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return std::nullopt;
-  return std::move(bytes).str();
+  return bytes;
 }
 
 bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
