@@ -1,6 +1,7 @@
 #include "app/ejecuta_bckrest.h"
 
 #include <ctime>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "app/amount_conversion.h"
 #include "app/backup_areas.h"
 #include "app/backup_set.h"
+#include "app/batch_script.h"
 #include "app/ejecuta_bckrest_def.h"
 #include "app/ejecuta_proceso.h"
 #include "app/globals.h"
@@ -82,6 +84,14 @@ std::string RestoredBackupLine(const BackupSet& backups) {
          " sigue completa en CopiasREC: puede restaurarla de nuevo.";
 }
 
+// A file's last write, nothing when it is not there.
+std::optional<std::filesystem::file_time_type> LastWrite(const std::string& file) {
+  std::error_code error;
+  const auto written = std::filesystem::last_write_time(runtime::PathOf(file), error);
+  if (error) return std::nullopt;
+  return written;
+}
+
 class EjecutaBCKRESTWindow : public library::ProcedureWindow {
  public:
   EjecutaBCKRESTWindow(EjecutaBCKRESTLocals& loc, ui::Window& window, library::Toolbar& toolbar,
@@ -110,8 +120,8 @@ class EjecutaBCKRESTWindow : public library::ProcedureWindow {
 };
 
 void EjecutaBCKRESTWindow::PrepareWindow() {
-  loc_.BACKUP = runtime::FitString(kBackupHelp, 2000);
-  loc_.RESTORE = runtime::FitString(kRestoreHelp, 2000);
+  loc_.BACKUP = runtime::FitString(BackupHelp(), 2000);
+  loc_.RESTORE = runtime::FitString(RestoreHelp(), 2000);
   log_folder_ = runtime::JoinPath(runtime::CurrentFolder(), kBackupFolder);
   AddButtonAction(kCloseButton, REQUEST == kCancellingRequest ? library::kRequestCancelled
                                                               : library::kRequestCompleted);
@@ -196,6 +206,8 @@ int EjecutaBCKRESTWindow::RunScript(const Job& job, int level) {
   loc_.*job.list = {runtime::FitString(job.running_text, kLogLineWidth)};
   window().Display();
   const std::string date = MarkDate(std::time(nullptr));
+  const std::string log_file = runtime::JoinPath(log_folder_, job.log_name);
+  const auto log_before = LastWrite(log_file);
   turn.Start();
   const runtime::CommandResult result = runtime::RunCommand(job.command);
   quiet.Release();
@@ -205,11 +217,25 @@ int EjecutaBCKRESTWindow::RunScript(const Job& job, int level) {
     ui::SetCursor(ui::Cursor::Normal);
     return library::kLevelFatal;
   }
-  MuestraLog(job, result.exit_code == 0);
-  std::vector<std::string> faults = CopyFaults(plan.copies);
+  std::vector<std::string> faults;
+  const auto log_after = LastWrite(log_file);
+  const bool stale_log = log_after && log_after == log_before;
+  if (stale_log) {
+    // The script could not write its log (a read-only CopiasREC): the one there tells of an
+    // earlier run, and is not shown as this one's.
+    (loc_.*job.list).clear();
+    faults.push_back(
+        ScriptFile(job.script) + " no pudo escribir su registro " + job.log_name +
+        " en CopiasREC; el que hay allí es de una ejecución anterior y no se muestra.");
+  } else {
+    MuestraLog(job, result.exit_code == 0);
+  }
+  const std::vector<std::string> copy_faults = CopyFaults(plan.copies);
+  faults.insert(faults.end(), copy_faults.begin(), copy_faults.end());
   if (result.exit_code != 0) {
-    faults.push_back(std::string(job.script) + " terminó con el código " + std::to_string(result.exit_code) +
-                     "; su registro dice qué no se copió.");
+    faults.push_back(ScriptFile(job.script) + " terminó con el código " +
+                     std::to_string(result.exit_code) +
+                     (stale_log ? "." : "; su registro dice qué no se copió."));
   }
   if (job.direction == Direction::Backup) {
     // Whatever became of it, Promote's box says which backup there is.

@@ -31,30 +31,10 @@ inline constexpr int kCalcButton = 16;
 // Width of a log line in the lists.
 inline constexpr size_t kLogLineWidth = 120;
 
-inline constexpr std::string_view kBackupHelp =
-    "Este proceso copia todos los archivos .VQF contenidos en los directorios de datos DADM, "
-    "PCON01 y DNOM de las carpetas respectivas de las carpetas de los subsistemas "
-    "Administrativo, Contabilidad y Nómina del sistema.\n"
-    "\n"
-    "La carpeta contentiva de estos datos es las siguiente: \".\\CopiasREC\" con sus "
-    "directorios correspondientes. Para esta operación se creó un archivo comando de nombre "
-    "RECBACK.BAT, el cual puede correrse fuera del programa.\n"
-    "Este produce un archivo nominado REConverBCK.log con los resultados de las copias. "
-    "También reside en el directorio CopiasREC.\n"
-    "Es importante resaltar que esta operación reescribe los archivos en el destino de "
-    "existir éstos.";
-
-inline constexpr std::string_view kRestoreHelp =
-    "Este proceso RESTAURA todos los archivos .VQF contenidos en los directorios de datos en "
-    "\".\\CopiasREC\" con sus directorios correspondientes a las carpetas de los subsistemas "
-    "Administrativo, Contabilidad y Nómina del sistema.\n"
-    "\n"
-    "Para esta operación se creó un archivo comando de nombre RECREST.BAT, el cual puede "
-    "correrse fuera del programa.\n"
-    "Este produce un archivo nominado REConverREST.log con los resultados de las copias. "
-    "También reside en el directorio CopiasREC.\n"
-    "Es importante resaltar que esta operación reescribe los archivos en el destino de "
-    "existir éstos.";
+// The help texts beside the two buttons. They name the script that runs on this platform,
+// its log and the backup's folders as they are on disk.
+std::string BackupHelp();
+std::string RestoreHelp();
 
 ui::WindowDescription EjecutaBCKRESTDescription(EjecutaBCKRESTLocals& loc);
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/backup_set.h"
+#include "app/batch_script.h"
 #include "app/conversion_tables.h"
 #include "app/ejecuta_bckrest_def.h"
 #include "app/fixture_amounts.h"
@@ -309,7 +310,7 @@ TEST_F(BackupWindow, LongLinesAreCutToTheListsWidth) {
     const std::string accented = runtime::Utf8ToCp1252(std::string(115, 'n') + "ñandú");
     WriteWholeFile(Log(job.log), std::string(300, 'x') + "\r\n" + std::string(150, 'y') + "\r\n" + accented +
                             "\xE1\xE9\r\n" + "/datos/n\xC3\xB3mina/A.VQF\r\n");
-    StandIn(job.script, "exit 0\n");
+    StandIn(job.script, std::string("touch CopiasREC/") + job.log + "\n");
     ui::HeadlessBackend screen;
     Press(screen, job.button);
     EjecutaBCKREST();
@@ -343,7 +344,7 @@ TEST_F(BackupWindow, FailedScriptShowsItsLogAndSaysWhyTheResultIsNotSound) {
        [&] { fs::rename(suite_ / "aparte", areas_[1]); },
        [] {
          return std::vector<std::string>{
-             "RESBACK.BAT terminó con el código 1; su registro dice qué no se copió.",
+             "RESBACK.sh terminó con el código 1; su registro dice qué no se copió.",
              kPreviousBackupLine};
        },
        "La copia de respaldo no es confiable:", 12},
@@ -354,7 +355,7 @@ TEST_F(BackupWindow, FailedScriptShowsItsLogAndSaysWhyTheResultIsNotSound) {
              "ATENCIÓN: El archivo " + StagedParameCopy().string() + " tiene " +
                  std::to_string(fs::file_size(parame_) / 2) + " bytes y su original " +
                  parame_.string() + " tiene " + std::to_string(fs::file_size(parame_)) + " bytes.",
-             "RESBACK.BAT terminó con el código 1; su registro dice qué no se copió.",
+             "RESBACK.sh terminó con el código 1; su registro dice qué no se copió.",
              kPreviousBackupLine};
        },
        "La copia de respaldo no es confiable:", 12},
@@ -363,7 +364,7 @@ TEST_F(BackupWindow, FailedScriptShowsItsLogAndSaysWhyTheResultIsNotSound) {
        [&] { StandInFor("cp", 2, "fail"); }, [&] { ClearStandIn(); },
        [&] {
          return std::vector<std::string>{
-             "RESREST.BAT terminó con el código 1; su registro dice qué no se copió.",
+             "RESREST.sh terminó con el código 1; su registro dice qué no se copió.",
              kRestoredBackupLine};
        },
        "La restauración no es confiable:", 13},
@@ -417,12 +418,12 @@ TEST_F(BackupWindow, ScriptsWordIsNotTakenForIt) {
   ASSERT_EQ(Reports(screen).size(), 1u);
   EXPECT_EQ(
       Reports(screen)[0].text,
-      "La copia de respaldo no es confiable:\nRESBACK.BAT terminó con el código 3; su registro dice qué "
+      "La copia de respaldo no es confiable:\nRESBACK.sh terminó con el código 3; su registro dice qué "
       "no se copió.\n" +
           std::string(kPreviousBackupLine));
   EXPECT_EQ(screen.Shown(kModule)->Control("?LIST1").rows,
             (std::vector<std::string>{
-                Row("RESBACK.BAT terminó con el código 3; su registro dice qué no se copió."),
+                Row("RESBACK.sh terminó con el código 3; su registro dice qué no se copió."),
                 Row(kPreviousBackupLine)}));
 }
 
@@ -446,6 +447,31 @@ TEST_F(BackupWindow, MissingLogEmptiesTheListAndSaysSo) {
     EXPECT_EQ(box.caption, "Problema");
     EXPECT_EQ(box.icon, ui::Icon::Error);
     EXPECT_EQ(box.buttons, std::vector<std::string>{"&Aceptar"});
+  }
+}
+
+// A script that ends without writing its log, as one does in a read-only backup folder,
+// leaves the log of the run before: the list does not show it as this run's, and the box
+// says so.
+TEST_F(BackupWindow, LogTheScriptDidNotWriteIsNotShownAsItsOwn) {
+  for (const Job& job : kJobs) {
+    SCOPED_TRACE(job.button);
+    WriteWholeFile(Log(job.log), "de la vez anterior\r\n");
+    StandIn(job.script, "exit 1\n");
+    ui::HeadlessBackend screen;
+    Press(screen, job.button);
+    EjecutaBCKREST();
+    const bool backup = std::string_view(job.button) == "?BTN_COPIAR";
+    const std::vector<std::string> faults = {
+        std::string(job.script) + " no pudo escribir su registro " + job.log +
+            " en CopiasREC; el que hay allí es de una ejecución anterior y no se muestra.",
+        std::string(job.script) + " terminó con el código 1.", backup ? kPreviousBackupLine : kRestoredBackupLine};
+    EXPECT_EQ(screen.Shown(kModule)->Control(job.list).rows,
+              (std::vector<std::string>{Row(faults[0]), Row(faults[1]), Row(faults[2])}));
+    ASSERT_EQ(Reports(screen).size(), 1u);
+    const char* unsound = backup ? "La copia de respaldo no es confiable:" : "La restauración no es confiable:";
+    EXPECT_EQ(Reports(screen)[0].text,
+              std::string(unsound) + "\n" + faults[0] + "\n" + faults[1] + "\n" + faults[2]);
   }
 }
 
@@ -665,17 +691,35 @@ TEST_F(BackupWindow, DamagedCopyIsReportedAndNotRestored) {
   EXPECT_EQ(ReadWholeFile(parame_), damaged);
 }
 
-TEST_F(BackupWindow, OpensWithTheHelpTextsAndClosesCompleted) {
+// The help beside each button names the script that runs here, its log and the backup's
+// folders, and each of them is there after the script has run.
+TEST_F(BackupWindow, OpensWithHelpTextsThatNameTheRealFilesAndClosesCompleted) {
   screen_.Click("?CLOSE");
   EjecutaBCKREST();
   EXPECT_TRUE(screen_.errors().empty());
   const ui::ShownWindow& shown = Shown();
   EXPECT_EQ(shown.controls.size(), 17u);
-  EXPECT_EQ(runtime::CharCount(kBackupHelp), 659u);
-  EXPECT_EQ(runtime::CharCount(kRestoreHelp), 561u);
-  EXPECT_EQ(runtime::Clip(shown.Control("?LOC:BACKUP").text), kBackupHelp);
-  EXPECT_EQ(runtime::Clip(shown.Control("?LOC:RESTORE").text), kRestoreHelp);
+  EXPECT_EQ(runtime::Clip(shown.Control("?LOC:BACKUP").text), BackupHelp());
+  EXPECT_EQ(runtime::Clip(shown.Control("?LOC:RESTORE").text), RestoreHelp());
   EXPECT_EQ(library::ThreadWindowGlobals().ResponseGlobal, library::kRequestCompleted);
+
+  ASSERT_EQ(runtime::RunCommand("cmd.exe /c .\\RESBACK.BAT,1").exit_code, 0);
+  ASSERT_EQ(runtime::RunCommand("cmd.exe /c .\\RESREST.BAT,1").exit_code, 0);
+  const struct {
+    std::string help;
+    std::vector<fs::path> files;
+  } helps[] = {
+      {BackupHelp(), {ScriptFile("RESBACK.BAT"), "CopiasREC/ReconverBCK.log", "CopiasREC/Dadm", "CopiasREC/DCon01",
+                      "CopiasREC/DNom"}},
+      {RestoreHelp(), {ScriptFile("RESREST.BAT"), "CopiasREC/ReconverREST.log", "CopiasREC/Dadm",
+                       "CopiasREC/DCon01", "CopiasREC/DNom"}},
+  };
+  for (const auto& h : helps) {
+    for (const fs::path& file : h.files) {
+      EXPECT_NE(h.help.find(file.filename().string()), std::string::npos) << file;
+      EXPECT_TRUE(fs::exists(program_ / file)) << file;
+    }
+  }
 }
 
 TEST_F(BackupWindow, CalcShowsTheConvertedTestAmount) {
@@ -871,7 +915,7 @@ TEST_F(AmountBackup, BackupCutShortLeavesThePreviousOneWhole) {
     EXPECT_EQ(boxes[0].text.rfind("La copia de respaldo no es confiable:\n", 0), 0u)
         << boxes[0].text;
     EXPECT_TRUE(boxes[0].text.ends_with(
-        "\nRESBACK.BAT terminó con el código 137; su registro dice qué no se "
+        "\nRESBACK.sh terminó con el código 137; su registro dice qué no se "
         "copió.\n" +
         std::string(kPreviousBackupLine)))
         << boxes[0].text;
@@ -910,7 +954,7 @@ TEST_F(AmountBackup, BackupOntoAFullDiskLeavesThePreviousOneWhole) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].text.find(" bytes y su original "), std::string::npos) << boxes[0].text;
   EXPECT_TRUE(
-      boxes[0].text.ends_with("\nRESBACK.BAT terminó con el código 1; su registro dice qué no se "
+      boxes[0].text.ends_with("\nRESBACK.sh terminó con el código 1; su registro dice qué no se "
                               "copió.\n" +
                               std::string(kPreviousBackupLine)))
       << boxes[0].text;
@@ -963,7 +1007,7 @@ TEST_F(AmountBackup, RestoreKilledBetweenRenamesIsMadeWholeByTheNext) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(
       boxes[0].text,
-      "La restauración no es confiable:\nRESREST.BAT terminó con el código 137; su registro dice qué no se "
+      "La restauración no es confiable:\nRESREST.sh terminó con el código 137; su registro dice qué no se "
       "copió.\n" +
           std::string(kRestoredBackupLine));
   const std::vector<std::string> mix = Amounts();

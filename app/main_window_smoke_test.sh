@@ -1,7 +1,9 @@
 #!/bin/sh
 # The real program under a virtual X server, driven by xdotool as a person would: it
 # starts in a demo suite, the demo user logs in, runs a backup in the backup window and
-# closes it, opens the conversion window and closes it, and confirms the exit.
+# closes it, opens the conversion window, runs the conversion and asks for it twice more
+# (on converted data, and with the parameters file brought back from the backup), each
+# box checked on the screen, closes the window, and confirms the exit.
 # Screenshots stay in the output folder. Skips (77) where no X server can be started.
 # A Windows build's program (dinarvexsor.exe) runs under $DINARVEX_RUN_WITH (wine).
 #   main_window_smoke_test.sh SOURCE_FOLDER BUILD_FOLDER OUTPUT_FOLDER
@@ -49,6 +51,49 @@ wait_second_window() {
   [ -n "$win" ] || fail "the conversion window did not show within 60 s"
 }
 
+# box_shows PATTERN NAME: waits for a box titled like PATTERN, other than the one answered
+# before, gives it the keyboard and checks that it reads whole on the screen (NAME.png).
+box_shows() {
+  box=$(timeout 60 sh -c "until xdotool search --onlyvisible --name '$1' | grep -vx '${box:-0}'; do
+      sleep 0.3; done" | head -n 1)
+  if [ -z "$box" ]; then
+    shot "$2_missing"
+    fail "no box titled $1 showed within 60 s (see $2_missing.png)"
+  fi
+  win=$box
+  xdotool windowfocus "$win"
+  box_on_screen "$out/$2"
+}
+
+# open_conversion KEY...: opens the conversion window with the keys that reach the main
+# window's "Ejecutar Proceso".
+open_conversion() {
+  xdotool key "$@"
+  wait_second_window "$main"
+  conversion=$win
+  xdotool windowfocus "$conversion"
+  sleep 0.5
+}
+
+# Closes the conversion window with its "Cerrar" button, by where the window places it,
+# and gives the keyboard back to the main window.
+close_conversion() {
+  xdotool mousemove --window "$conversion" 660 495 click 1
+  timeout 30 sh -c "while xdotool search --onlyvisible --name '^Reconversi' | grep -qx '$conversion'; do
+      sleep 0.2; done" || fail "the conversion window stayed"
+  xdotool windowfocus "$main"
+  sleep 0.3
+}
+
+# run_asks NAME: presses "procesa conversión", by where the conversion window places it,
+# and checks its question on the screen.
+run_asks() {
+  xdotool windowfocus "$conversion"
+  sleep 0.5
+  xdotool mousemove --window "$conversion" 110 163 click 1
+  box_shows "^Confirmar" "$1"
+}
+
 session() {
   cd "$out/suite/Dinarvex"
   program=./dinarvexsor
@@ -81,20 +126,36 @@ session() {
   sleep 0.5
   xdotool windowfocus "$main"
   sleep 0.3
-  xdotool key Tab Return
-  wait_second_window "$main"
-  conversion=$win
+  open_conversion Tab Return
+  shot conversion_window
+  # The run's boxes over the conversion window, each read on the screen: the question and
+  # the end of the run (which leaves the window without its run button), then in the window
+  # opened again the warning on converted data, and the question on a run left unfinished
+  # (the parameters file back from the backup, not yet converted).
+  run_asks conversion_question
+  xdotool key shift+Tab space  # Si
+  box_shows "^Informaci" conversion_end
+  xdotool key Return
+  close_conversion
+  open_conversion Return
+  run_asks conversion_question_again
+  xdotool key shift+Tab space
+  box_shows "^Confirmar" converted_already
+  xdotool key Return  # No
+  cp "$out/suite/Dinarvex/CopiasREC/Dadm/CFPARAME.VQF" "$out/suite/Dadm/"
+  # The run button kept the focus through the box before: pressed with the keyboard, as a
+  # click on a window that a box has just given back can go unheard under wine.
   xdotool windowfocus "$conversion"
   sleep 0.5
-  shot conversion_window
-  # Its "Cerrar" button, by where the conversion window places it.
-  xdotool mousemove --window "$conversion" 660 495 click 1
+  xdotool key space
+  box_shows "^Confirmar" conversion_question_unfinished
+  xdotool key shift+Tab space
+  box_shows "^Confirmar" continue_question
+  xdotool key Tab space  # No
   sleep 0.5
-  xdotool windowfocus "$main"
-  sleep 0.3
-  xdotool key Tab Return
-  focus "^Confirmar"
-  shot exit_question
+  close_conversion
+  xdotool key Tab Return  # salir
+  box_shows "^Confirmar" exit_question
   xdotool key shift+Tab space
   # The confirmed exit ends the program; one still running a minute later is stopped, and
   # its exit status says so. The watchdog holds none of the test's output open.
@@ -111,9 +172,9 @@ if [ "${4:-}" = --session ]; then
   exit
 fi
 
-need_x_server
+need_x_server import convert compare
 mkdir -p "$out"
-rm -f "$out"/*.xwd "$out"/*.png "$out"/program.out
+rm -f "$out"/*.png "$out"/program.out
 XDG_RUNTIME_DIR="$out/run"
 export XDG_RUNTIME_DIR
 mkdir -p "$XDG_RUNTIME_DIR"

@@ -294,8 +294,9 @@ case_boxes() {
   printf '[Sistemas]\r\nRutadatos=%s\r\n' "$long" >"$suite/Sorvane.ini"
   (cd "$suite/Dinarvex" && exec ./dinarvexsor) >>"$out/program.out" 2>&1 &
   program_pid=$!
+  # Its first 200 characters are shown, and "…".
   check_box long_path "^Problema\$" error "&Aceptar" 1 \
-    "La ruta RutaDatos de Sorvane.ini es demasiado larga: $long (${#long} caracteres; caben 124)."
+    "La ruta RutaDatos de Sorvane.ini es demasiado larga: $(printf '%s' "$long" | cut -c1-200)… (${#long} caracteres; caben 124)."
   xdotool key Return
   wait "$program_pid" && fail "the program went on with a data path too long"
   cp "$out/Sorvane.saved" "$suite/Sorvane.ini"

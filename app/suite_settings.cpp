@@ -15,7 +15,8 @@ namespace {
 // that is no number, or a number out of that range gives 0.
 uint8_t ToByte(std::string_view text) {
   const std::optional<runtime::Decimal> number = runtime::Decimal::Parse(text);
-  if (!number || *number < runtime::Decimal() || *number >= runtime::Decimal::FromInt(256)) return 0;
+  if (!number || *number < runtime::Decimal() || *number >= runtime::Decimal::FromInt(256))
+    return 0;
   return static_cast<uint8_t>(std::stoi(number->Truncate(0).ToText()));
 }
 
@@ -34,6 +35,11 @@ bool HoldsUndefinedByte(std::string_view value) {
 template <size_t N>
 std::string StoreDataPath(std::string_view key, std::string_view value, CStringVar<N>& global) {
   const std::string_view clipped = runtime::Clip(value);
+  if (const size_t nul = clipped.find('\0'); nul != std::string_view::npos) {
+    return "La ruta " + std::string(key) + " de " + kSuiteSettingsFile +
+           " tiene un carácter nulo, que ningún nombre de carpeta lleva, después de: " +
+           std::string(clipped.substr(0, nul));
+  }
   if (HoldsUndefinedByte(clipped)) {
     return "La ruta " + std::string(key) + " de " + kSuiteSettingsFile +
            " tiene un carácter que la página de códigos 1252 no define: " + std::string(clipped);
@@ -57,33 +63,82 @@ struct SuiteKey {
 };
 
 constexpr SuiteKey kSuiteKeys[] = {
-    {"RutaDatos", [](std::string_view v) { return StoreDataPath("RutaDatos", v, GLO::RUTADATOS); }, false},
-    {"Copias", [](std::string_view v) { GLO::COPIAS = ToByte(v); return std::string(); }, false},
-    {"tipofactura", [](std::string_view v) { GLO::TIPOFACTURA = v; return std::string(); }, false},
-    {"Reportes", [](std::string_view v) { GLO::REPORTES = v; return std::string(); }, false},
-    {"Fotos", [](std::string_view v) { GLO::FOTOS = v; return std::string(); }, false},
-    {"chequefactura", [](std::string_view v) { GLO::CHEQUEFACTURA = ToByte(v); return std::string(); }, false},
-    {"RutaTransfer", [](std::string_view v) { GLO::RUTATRANSFER = v; return std::string(); }, false},
+    {"RutaDatos", [](std::string_view v) { return StoreDataPath("RutaDatos", v, GLO::RUTADATOS); },
+     false},
+    {"Copias",
+     [](std::string_view v) {
+       GLO::COPIAS = ToByte(v);
+       return std::string();
+     },
+     false},
+    {"tipofactura",
+     [](std::string_view v) {
+       GLO::TIPOFACTURA = v;
+       return std::string();
+     },
+     false},
+    {"Reportes",
+     [](std::string_view v) {
+       GLO::REPORTES = v;
+       return std::string();
+     },
+     false},
+    {"Fotos",
+     [](std::string_view v) {
+       GLO::FOTOS = v;
+       return std::string();
+     },
+     false},
+    {"chequefactura",
+     [](std::string_view v) {
+       GLO::CHEQUEFACTURA = ToByte(v);
+       return std::string();
+     },
+     false},
+    {"RutaTransfer",
+     [](std::string_view v) {
+       GLO::RUTATRANSFER = v;
+       return std::string();
+     },
+     false},
     {"RutaDatosNomina",
-     [](std::string_view v) { return StoreDataPath("RutaDatosNomina", v, GLO::RUTADATOSNOMINA); }, true},
-    {"RutaDatosContabilidad",
-     [](std::string_view v) { return StoreDataPath("RutaDatosContabilidad", v, GLO::RUTADATOSCONTABILIDAD); },
+     [](std::string_view v) { return StoreDataPath("RutaDatosNomina", v, GLO::RUTADATOSNOMINA); },
      true},
-    {"Estacion", [](std::string_view v) { GLO::ESTACION = v; return std::string(); }, false},
-    {"usacaja", [](std::string_view v) { GLO::USACAJA = ToByte(v); return std::string(); }, false},
+    {"RutaDatosContabilidad",
+     [](std::string_view v) {
+       return StoreDataPath("RutaDatosContabilidad", v, GLO::RUTADATOSCONTABILIDAD);
+     },
+     true},
+    {"Estacion",
+     [](std::string_view v) {
+       GLO::ESTACION = v;
+       return std::string();
+     },
+     false},
+    {"usacaja",
+     [](std::string_view v) {
+       GLO::USACAJA = ToByte(v);
+       return std::string();
+     },
+     false},
 };
 
 }  // namespace
 
 std::string TooLongText(const std::string& what, std::string_view path, size_t max_chars) {
-  return what + " es demasiado larga: " + std::string(path) + " (" +
-         std::to_string(runtime::CharCount(path)) + " caracteres; caben " + std::to_string(max_chars) + ").";
+  const size_t chars = runtime::CharCount(path);
+  const std::string shown = chars > kShownPathChars
+                                ? std::string(runtime::Left(path, kShownPathChars)) + "…"
+                                : std::string(path);
+  return what + " es demasiado larga: " + shown + " (" + std::to_string(chars) +
+         " caracteres; caben " + std::to_string(max_chars) + ").";
 }
 
 std::string ReadSuiteSettings(const std::string& settings_file) {
+  const runtime::IniFile settings(settings_file);
   for (const SuiteKey& key : kSuiteKeys) {
     if (key.area_path && DCT::USAAREAS != 1) continue;
-    std::string refusal = key.store(runtime::GetIni("Sistemas", key.key, " ", settings_file));
+    std::string refusal = key.store(settings.Get("Sistemas", key.key, " "));
     if (!refusal.empty()) return refusal;
   }
   return {};

@@ -18,6 +18,10 @@ inline constexpr const char* kSuiteSettingsFile = "Sorvane.ini";
 // values are kept as written, cut to their global's size.
 [[nodiscard]] std::string ReadSuiteSettings(const std::string& settings_file);
 
+// The most characters of a path a message shows; a longer one is cut there with "…", so
+// that a box stays within the screen (and within what the X server takes in one request).
+inline constexpr size_t kShownPathChars = 200;
+
 // The message that refuses `path` for being longer than `max_chars` characters; `what`
 // names it ("La ruta RutaDatos de Sorvane.ini").
 std::string TooLongText(const std::string& what, std::string_view path, size_t max_chars);

@@ -15,8 +15,8 @@
 namespace app {
 namespace {
 
-using runtime::test::TestFolder;
 using runtime::test::ReadWholeFile;
+using runtime::test::TestFolder;
 
 namespace fs = std::filesystem;
 
@@ -34,6 +34,15 @@ class SuiteSettingsScriptTest : public testing::Test {
     return path;
   }
 
+  // Lays out the program folder as the install step does.
+  static void Install(const fs::path& program) {
+    ASSERT_EQ(runtime::RunCommand(
+                  "sh " + (fs::path(DINARVEX_SOURCE_DIR) / "tools" / "install_layout.sh").string() +
+                  " " + program.string())
+                  .exit_code,
+              0);
+  }
+
   fs::path home_;
   TestFolder test_folder_;
   const std::string folder_ = test_folder_.path().string();
@@ -46,10 +55,7 @@ class SuiteSettingsScriptTest : public testing::Test {
 TEST_F(SuiteSettingsScriptTest, ProgramAndBackupScriptFindTheSameFolder) {
   const fs::path suite = folder_;
   const fs::path program = suite / "Dinarvex";
-  ASSERT_EQ(runtime::RunCommand("sh " + (fs::path(DINARVEX_SOURCE_DIR) / "tools" / "install_layout.sh").string() +
-                                " " + program.string())
-                .exit_code,
-            0);
+  ASSERT_NO_FATAL_FAILURE(Install(program));
   const std::string abs = suite.string() + "/Datos/";
   struct Case {
     std::string value;   // as written after "Rutadatos=", UTF-8 (stored in code page 1252)
@@ -85,6 +91,45 @@ TEST_F(SuiteSettingsScriptTest, ProgramAndBackupScriptFindTheSameFolder) {
     ASSERT_EQ(runtime::RunCommand("cmd.exe /c .\\RESBACK.BAT,1").exit_code, 0);
     EXPECT_EQ(ReadWholeFile(copy), c.folder);
     fs::remove_all(folder);
+  }
+  fs::current_path(home_);
+}
+
+// Settings files as editors write them, old ones too: the program and the backup script
+// read the key from each, whatever its spelling.
+TEST_F(SuiteSettingsScriptTest, ProgramAndBackupScriptReadSettingsFilesAsEditorsWriteThem) {
+  const fs::path suite = folder_;
+  const fs::path program = suite / "Dinarvex";
+  ASSERT_NO_FATAL_FAILURE(Install(program));
+  const fs::path folder = suite / "Datos";
+  fs::create_directories(folder);
+  std::ofstream(folder / "CFPARAME.VQF", std::ios::binary) << "parametros";
+  const std::string path = folder.string();
+  struct Case {
+    const char* name;
+    std::string settings;
+  } cases[] = {
+      {"CR LF", "[Sistemas]\r\nCopias=1\r\nRutadatos=" + path + "\r\n"},
+      {"LF", "[Sistemas]\nCopias=1\nRutadatos=" + path + "\n"},
+      {"CR alone", "[Sistemas]\rCopias=1\rRutadatos=" + path + "\r"},
+      {"UTF-8 byte-order mark", "\xEF\xBB\xBF[Sistemas]\r\nRutadatos=" + path + "\r\n"},
+      {"byte-order mark and CR alone", "\xEF\xBB\xBF[Sistemas]\rRutadatos=" + path},
+      {"the key as the start-up box spells it", "[Sistemas]\r\nRutaDatos=" + path + "\r\n"},
+      {"capitals", "[SISTEMAS]\r\nRUTADATOS=" + path + "\r\n"},
+  };
+  fs::current_path(program);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write(c.settings);
+    InitGlobals();
+    ASSERT_EQ(SetDataRoot(), "");
+    ASSERT_EQ(ReadSuiteSettings(suite / "Sorvane.ini"), "");
+    EXPECT_EQ(GLO::RUTADATOS.value(), path);
+
+    const fs::path copy = program / "CopiasREC" / ".nueva" / "Dadm" / "CFPARAME.VQF";  // staged
+    fs::remove(copy);
+    ASSERT_EQ(runtime::RunCommand("cmd.exe /c .\\RESBACK.BAT,1").exit_code, 0);
+    EXPECT_EQ(ReadWholeFile(copy), "parametros");
   }
   fs::current_path(home_);
 }

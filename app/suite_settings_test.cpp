@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/globals.h"
 #include "app/data_paths.h"
+#include "app/globals.h"
 #include "platform/runtime/cp1252.h"
 #include "platform/runtime/paths.h"
 #include "platform/runtime/test_support.h"
@@ -38,20 +38,19 @@ class SuiteSettingsTest : public testing::Test {
 };
 
 TEST_F(SuiteSettingsTest, EveryKeyGoesToItsGlobalAsWritten) {
-  ASSERT_EQ(ReadSuiteSettings(Write(
-      "[Otra]\r\nRutaDatos=NO\r\n"
-      "[Sistemas]\r\n"
-      "RutaDatos=/SUITE/DADM   \r\n"
-      "Copias=2\r\n"
-      "tipofactura=Forma libre\r\n"
-      "Reportes=D:\\SUITE\\REP\r\n"
-      "Fotos=D:\\SUITE\\FOTOS\r\n"
-      "chequefactura=1\r\n"
-      "RutaTransfer=\\\\servidor\\transfer\r\n"
-      "RutaDatosNomina=/SUITE/DNOM\r\n"
-      "RutaDatosContabilidad=/SUITE/DCON01\r\n"
-      "Estacion=CAJA01\r\n"
-      "usacaja=1\r\n")),
+  ASSERT_EQ(ReadSuiteSettings(Write("[Otra]\r\nRutaDatos=NO\r\n"
+                                    "[Sistemas]\r\n"
+                                    "RutaDatos=/SUITE/DADM   \r\n"
+                                    "Copias=2\r\n"
+                                    "tipofactura=Forma libre\r\n"
+                                    "Reportes=D:\\SUITE\\REP\r\n"
+                                    "Fotos=D:\\SUITE\\FOTOS\r\n"
+                                    "chequefactura=1\r\n"
+                                    "RutaTransfer=\\\\servidor\\transfer\r\n"
+                                    "RutaDatosNomina=/SUITE/DNOM\r\n"
+                                    "RutaDatosContabilidad=/SUITE/DCON01\r\n"
+                                    "Estacion=CAJA01\r\n"
+                                    "usacaja=1\r\n")),
             "");
   EXPECT_EQ(GLO::RUTADATOS.value(), "/SUITE/DADM");  // GETINI drops the blanks around a value
   EXPECT_EQ(GLO::COPIAS, 2);
@@ -70,7 +69,9 @@ TEST_F(SuiteSettingsTest, MissingFileOrKeysReadAsOneBlank) {
   for (const bool file_exists : {false, true}) {
     SCOPED_TRACE(file_exists ? "keys missing" : "file missing");
     InitGlobals();
-    ASSERT_EQ(ReadSuiteSettings(file_exists ? Write("[Sistemas]\r\nEstacion=C1\r\n") : folder_ + "/none.ini"), "");
+    ASSERT_EQ(ReadSuiteSettings(file_exists ? Write("[Sistemas]\r\nEstacion=C1\r\n")
+                                            : folder_ + "/none.ini"),
+              "");
     EXPECT_EQ(GLO::RUTADATOS.value(), " ");
     EXPECT_EQ(GLO::RUTADATOSNOMINA.value(), " ");
     EXPECT_EQ(GLO::RUTADATOSCONTABILIDAD.value(), " ");
@@ -85,9 +86,11 @@ TEST_F(SuiteSettingsTest, CopiesOutOfRangeReadAsZeroAndALongStationIsCut) {
   struct Case {
     const char* copias;
     uint8_t expected;
-  } cases[] = {{"3", 3}, {" 7 ", 7}, {"255", 255}, {"2.9", 2}, {"256", 0}, {"-1", 0}, {"dos", 0}, {"", 0}};
+  } cases[] = {{"3", 3},   {" 7 ", 7}, {"255", 255}, {"2.9", 2},
+               {"256", 0}, {"-1", 0},  {"dos", 0},   {"", 0}};
   for (const Case& c : cases) {
-    ASSERT_EQ(ReadSuiteSettings(Write(std::string("[Sistemas]\r\nCopias=") + c.copias + "\r\n")), "");
+    ASSERT_EQ(ReadSuiteSettings(Write(std::string("[Sistemas]\r\nCopias=") + c.copias + "\r\n")),
+              "");
     EXPECT_EQ(GLO::COPIAS, c.expected) << c.copias;
   }
 
@@ -96,7 +99,7 @@ TEST_F(SuiteSettingsTest, CopiesOutOfRangeReadAsZeroAndALongStationIsCut) {
 }
 
 // A data path that does not fit its global is refused by name, never cut into another
-// folder's name; so is one with a byte that names no character.
+// folder's name; so is one with a byte that names no character or a NUL.
 TEST_F(SuiteSettingsTest, DataPathThatDoesNotFitIsRefused) {
   struct Case {
     std::string line;
@@ -112,6 +115,13 @@ TEST_F(SuiteSettingsTest, DataPathThatDoesNotFitIsRefused) {
            std::string(1, runtime::kPathSeparator) + std::string(106, 'n') +
            " (125 caracteres; caben 124)."},
       {"RutaDatosContabilidad=/" + std::string(124, 'c'), ""},  // a CSTRING(126)
+      // A very long one is shown cut, so that the box stays on the screen.
+      {"RutaDatos=/" + std::string(300000, 'x'),
+       "La ruta RutaDatos de Sorvane.ini es demasiado larga: /" + std::string(199, 'x') +
+           "… (300001 caracteres; caben 124)."},
+      {std::string("RutaDatos=/datos/a\0b", 20),
+       "La ruta RutaDatos de Sorvane.ini tiene un carácter nulo, que ningún nombre de carpeta lleva, "
+       "después de: /datos/a"},
       {"RutaDatos=/datos/a\x81",
        "La ruta RutaDatos de Sorvane.ini tiene un carácter que la página de códigos 1252 no define: /datos/a\u0081"},
   };

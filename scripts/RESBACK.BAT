@@ -14,7 +14,7 @@ set "Pagina="
 for /f "tokens=2 delims=:." %%P in ('chcp') do set "Pagina=%%P"
 chcp 1252 >nul 2>&1
 echo ===================================
-echo   SORVANE  -  Reconversión
+echo   SORVANE  -  Reconversion
 echo   Copia de respaldo de los datos
 echo ===================================
 echo.

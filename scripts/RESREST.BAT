@@ -16,8 +16,8 @@ set "Pagina="
 for /f "tokens=2 delims=:." %%P in ('chcp') do set "Pagina=%%P"
 chcp 1252 >nul 2>&1
 echo ===================================
-echo   SORVANE  -  Reconversión
-echo   Restauración de los datos
+echo   SORVANE  -  Reconversion
+echo   Restauracion de los datos
 echo ===================================
 echo.
 set "Fallo=0"

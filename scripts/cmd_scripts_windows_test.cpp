@@ -223,9 +223,9 @@ TEST_F(InFreshFolder, CmdReadsFilesAndListingsInCodePage1252) {
   EXPECT_EQ(ReadWholeFile(fs::path("destino") / U8("ÑANDÚ.VQF")), "n");
 }
 
-// The settings reader: the value as it stands after the first "=" of the exact key of
-// the exact section, every match; the calling scripts drop the blanks around it.
-TEST_F(InFreshFolder, SettingsReaderMatchesSectionAndKeyExactly) {
+// The settings reader: the value as it stands after the first "=" of the key of the
+// section, both in any case, every match; the calling scripts drop the blanks around it.
+TEST_F(InFreshFolder, SettingsReaderMatchesSectionAndKeyInAnyCase) {
   fs::copy_file(kSource / "scripts" / "ini.cmd", "ini.cmd");
   struct Case {
     const char* name;
@@ -235,11 +235,11 @@ TEST_F(InFreshFolder, SettingsReaderMatchesSectionAndKeyExactly) {
   const Case cases[] = {
       {"plain", "[Sistemas]\r\nRutadatos=C:\\Datos\r\n", "C:\\Datos\r\n"},
       {"no final line end", "[Sistemas]\nCopias=S\nRutadatos=C:\\datos", "C:\\datos\r\n"},
-      {"capital D", "[Sistemas]\r\nRutaDatos=C:\\datos\r\n", ""},
+      {"capital D", "[Sistemas]\r\nRutaDatos=C:\\datos\r\n", "C:\\datos\r\n"},
+      {"capitals", "[SISTEMAS]\r\nRUTADATOS=C:\\datos\r\n", "C:\\datos\r\n"},
       {"blank before =", "[Sistemas]\r\nRutadatos =C:\\datos\r\n", ""},
       {"other section", "[Otros]\r\nRutadatos=C:\\otros\r\n[Sistemas]\r\nCopias=S\r\n", ""},
       {"before any section", "Rutadatos=C:\\suelto\r\n[Sistemas]\r\n", ""},
-      {"section case", "[sistemas]\r\nRutadatos=C:\\datos\r\n", ""},
       {"section left", "[Sistemas]\r\nCopias=S\r\n[Otros]\r\nRutadatos=C:\\otros\r\n", ""},
       {"section left by a header with a quote", "[Sistemas]\r\n\"[Otros]\r\n[Ot\"ros]\r\nRutadatos=C:\\o\r\n", ""},
       {"comment", "[Sistemas]\r\n;Rutadatos=C:\\viejo\r\n", ""},

@@ -207,7 +207,7 @@ TEST_F(Suite, EveryAreaProblemIsLoggedAndTheNextAreaStillRuns) {
   EXPECT_EQ(ReadWholeFile(staged_ / "DNom" / "NMNOMINA.VQF"), "nomina");
 }
 
-TEST_F(Suite, SettingsReaderMatchesSectionAndKeyExactly) {
+TEST_F(Suite, SettingsReaderMatchesSectionAndKeyInAnyCase) {
   struct Case {
     const char* name;
     std::string settings;
@@ -216,11 +216,14 @@ TEST_F(Suite, SettingsReaderMatchesSectionAndKeyExactly) {
   const Case cases[] = {
       {"plain", "[Sistemas]\r\nRutadatos=C:\\Datos\r\n", "C:\\Datos\n"},
       {"no final line end", "[Sistemas]\nCopias=S\nRutadatos=/datos", "/datos\n"},
-      {"capital D", "[Sistemas]\r\nRutaDatos=/datos\r\n", ""},
+      {"capital D", "[Sistemas]\r\nRutaDatos=/datos\r\n", "/datos\n"},
+      {"capitals", "[SISTEMAS]\r\nRUTADATOS=/datos\r\n", "/datos\n"},
+      {"UTF-8 byte-order mark", "\xEF\xBB\xBF[Sistemas]\r\nRutadatos=/datos\r\n", "/datos\n"},
+      {"CR alone ends a line", "[Sistemas]\rCopias=S\rRutadatos=/datos\r", "/datos\n"},
+      {"a key of pattern characters", "[Sistemas]\r\nRuta*=/otra\r\nRutadatos=/datos\r\n", "/datos\n"},
       {"blank before =", "[Sistemas]\r\nRutadatos =/datos\r\n", ""},
       {"other section", "[Otros]\r\nRutadatos=/otros\r\n[Sistemas]\r\nCopias=S\r\n", ""},
       {"before any section", "Rutadatos=/suelto\r\n[Sistemas]\r\n", ""},
-      {"section case", "[sistemas]\r\nRutadatos=/datos\r\n", ""},
       {"section with a trailing blank", "[Sistemas] \r\nRutadatos=/datos\r\n", ""},
       {"section left", "[Sistemas]\r\nCopias=S\r\n[Otros]\r\nRutadatos=/otros\r\n", ""},
       {"comment", "[Sistemas]\r\n;Rutadatos=/viejo\r\n", ""},
@@ -249,30 +252,30 @@ TEST_F(Suite, SettingsReaderMatchesSectionAndKeyExactly) {
   EXPECT_NE(exit_code, 0);
 }
 
-TEST_F(Suite, BackupTakesTheLastValueOfTheExactKeyOnly) {
+TEST_F(Suite, BackupTakesTheLastValueOfTheKeyInAnyCase) {
   FillAreas();
   fs::path wrong = suite_ / "Datos" / "Otra";
   fs::create_directories(wrong);
   WriteWholeFile(wrong / "AJENO.VQF", "ajeno");
-  WriteSettings("[Sistemas]\r\nRutadatos=" + wrong.string() + "\r\nRutadatos=" + adm_.string() +
-                "\r\nRutaDatosContabilidad=" + con_.string() + "\r\nRutaDatosNomina=" +
+  WriteSettings("[Sistemas]\r\nRutadatos=" + wrong.string() + "\r\nRutaDatos=" + adm_.string() +
+                "\r\nRutaDatosContabilidad=" + con_.string() + "\r\nRUTADATOSNOMINA=" +
                 nom_.string() + "\r\n");
   ASSERT_EQ(runtime::RunCommand(kBackup).exit_code, 0);
   EXPECT_TRUE(fs::exists(staged_ / "Dadm" / "CFPARAME.VQF"));
   EXPECT_FALSE(fs::exists(staged_ / "Dadm" / "AJENO.VQF"));
+  EXPECT_EQ(ReadWholeFile(staged_ / "DNom" / "NMEMPLEA.VQF"), "empleados");
 
-  // Spelled with a capital D the key is not found, and that area is left alone: an empty
-  // path must not turn into the root folder.
+  // Without the key the area is left alone: an empty path must not turn into the root
+  // folder.
   fs::remove(staged_ / "Dadm" / "CFPARAME.VQF");
-  WriteSettings("[Sistemas]\r\nRutaDatos=" + adm_.string() + "\r\nRutaDatosContabilidad=" +
-                con_.string() + "\r\nRutaDatosNomina=" + nom_.string() + "\r\n");
+  WriteSettings("[Sistemas]\r\nRutaDatosContabilidad=" + con_.string() + "\r\nRutaDatosNomina=" +
+                nom_.string() + "\r\n");
   ASSERT_EQ(runtime::RunCommand(kBackup).exit_code, 0);
   EXPECT_FALSE(fs::exists(staged_ / "Dadm" / "CFPARAME.VQF"));
   std::vector<std::string> log = LogLines("ReconverBCK.log");
   ASSERT_GE(log.size(), 4u);
   EXPECT_EQ(log[2], "Ruta de datos no definida en Sorvane.ini");
   EXPECT_EQ(log[3], "        0 archivo(s) copiado(s).");
-  EXPECT_EQ(ReadWholeFile(staged_ / "DNom" / "NMEMPLEA.VQF"), "empleados");
 }
 
 // Nothing of an earlier staging folder, left by a backup cut short, goes into the next.

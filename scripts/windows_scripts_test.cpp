@@ -1,14 +1,13 @@
 // The Windows scripts, as delivered: their bytes, checked on every platform.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
-
-#include "platform/runtime/cp1252.h"
 
 namespace {
 
@@ -23,18 +22,18 @@ std::string Read(const fs::path& name) {
   return bytes.str();
 }
 
-// The Windows scripts, as delivered: code page 1252, CR LF after every line but the last,
-// and the copy scripts ending with their exit code after the pause.
-TEST(WindowsScripts, AreCodePage1252WithCrLfAndNoFinalLineBreak) {
+// The Windows scripts, as delivered: ASCII, CR LF after every line but the last, and the
+// copy scripts ending with their exit code after the pause.
+TEST(WindowsScripts, AreAsciiWithCrLfAndNoFinalLineBreak) {
   struct Case {
     const char* name;
     const char* last_line;
-    const char* holds;  // a text of the script, as UTF-8
+    const char* holds;  // a text of the script
   };
   const Case cases[] = {
-      {"RESBACK.BAT", "exit /b %Fallo%", "echo   SORVANE  -  Reconversión"},
-      {"RESREST.BAT", "exit /b %Fallo%", "echo   Restauración de los datos"},
-      {"ini.cmd", "goto :eof", "if \"%%A\"==\"[%~2]\""},
+      {"RESBACK.BAT", "exit /b %Fallo%", "echo   SORVANE  -  Reconversion"},
+      {"RESREST.BAT", "exit /b %Fallo%", "echo   Restauracion de los datos"},
+      {"ini.cmd", "goto :eof", "if /i \"%%A\"==\"[%~2]\""},
       {"LIMPIA.BAT", "pause", "echo LIMPIA VALORES"},
       {"ini.bat", "WScript.Quit(0);", "cscript /nologo /e:jscript"},
   };
@@ -48,16 +47,18 @@ TEST(WindowsScripts, AreCodePage1252WithCrLfAndNoFinalLineBreak) {
       if (bytes[i] == '\r') {
         EXPECT_TRUE(i + 1 < bytes.size() && bytes[i + 1] == '\n') << c.name << " at " << i;
       }
-      // Bytes the code page leaves undefined, and the lead bytes of UTF-8 for Latin letters.
-      for (unsigned char bad : {0x81, 0x8D, 0x8F, 0x90, 0x9D, 0xC2, 0xC3}) {
-        EXPECT_NE(static_cast<unsigned char>(bytes[i]), bad) << c.name << " at " << i;
-      }
     }
+    // wine's cmd reads a script's own text in code page 437 and Windows' in the console's
+    // (1252 once the script has switched to it): only ASCII shows the same under both.
+    EXPECT_EQ(std::count_if(bytes.begin(), bytes.end(),
+                            [](char b) { return static_cast<unsigned char>(b) >= 0x80; }),
+              0)
+        << c.name;
     EXPECT_NE(bytes.back(), '\n') << c.name;
     if (c.last_line != nullptr) {
       EXPECT_EQ(bytes.substr(bytes.rfind("\r\n") + 2), c.last_line) << c.name;
     }
-    EXPECT_NE(runtime::Cp1252ToUtf8(bytes).find(c.holds), std::string::npos) << c.name;
+    EXPECT_NE(bytes.find(c.holds), std::string::npos) << c.name;
   }
 }
 

@@ -1,13 +1,7 @@
 #!/bin/sh
-# A screenshot of the whole X screen with whichever tool is at hand: FILE_BASE.xwd, and
-# FILE_BASE.png when ImageMagick can convert it.
+# A screenshot of the whole X screen, FILE_BASE.png, as the screen shows it
+# (screen_shot in tools/x_session.sh says why not with xwd).
 #   tools/screenshot.sh FILE_BASE
 set -u
-if command -v xwd >/dev/null 2>&1; then
-  xwd -root -silent -out "$1.xwd"
-  if command -v convert >/dev/null 2>&1; then convert "$1.xwd" "$1.png" || true; fi
-elif command -v import >/dev/null 2>&1; then
-  import -window root "$1.png"
-else
-  echo "no screenshot: neither xwd nor import is installed"
-fi
+. "$(dirname "$0")/x_session.sh"
+screen_shot "$1.png"

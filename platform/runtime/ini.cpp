@@ -1,5 +1,6 @@
 #include "platform/runtime/ini.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -28,14 +29,19 @@ struct Line {
   bool header;
 };
 
+// A UTF-8 byte-order mark, which some editors write before the first line.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Lines end with CR LF, LF or CR alone (old editors' form).
 std::vector<Line> SplitLines(std::string_view bytes) {
   std::vector<Line> lines;
   bool in_section = false;
-  for (size_t begin = 0; begin < bytes.size();) {
-    size_t next = bytes.find('\n', begin);
-    next = next == std::string_view::npos ? bytes.size() : next + 1;
-    size_t end = next;
-    while (end > begin && (bytes[end - 1] == '\n' || bytes[end - 1] == '\r')) --end;
+  for (size_t begin = bytes.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+       begin < bytes.size();) {
+    const size_t end = std::min(bytes.find_first_of("\r\n", begin), bytes.size());
+    size_t next = end;
+    if (next < bytes.size() && bytes[next] == '\r') ++next;
+    if (next < bytes.size() && bytes[next] == '\n') ++next;
     Line line{begin, end, std::string_view::npos, {}, false};
     const std::string_view text = Trim(bytes.substr(begin, end - begin));
     if (text.starts_with('[') && text.find(']') != std::string_view::npos) {
@@ -77,7 +83,8 @@ Place Find(std::string_view bytes, const std::vector<Line>& lines, std::string_v
       place.entry = i;
       return place;
     }
-    if (first_appearance && !Trim(bytes.substr(line.begin, line.end - line.begin)).empty()) place.section_end = i;
+    if (first_appearance && !Trim(bytes.substr(line.begin, line.end - line.begin)).empty())
+      place.section_end = i;
   }
   return place;
 }
@@ -94,25 +101,42 @@ bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::s
 
 }  // namespace
 
-std::string GetIni(std::string_view section, std::string_view key, std::string_view default_value,
-                   const std::string& file) {
-  const std::optional<std::string> bytes = ReadFile(file);
-  if (!bytes) return std::string(default_value);
-  const std::vector<Line> lines = SplitLines(*bytes);
-  const Place place = Find(*bytes, lines, Utf8ToCp1252(section), Utf8ToCp1252(key));
-  if (!place.entry) return std::string(default_value);
-  const Line& line = lines[*place.entry];
-  return Cp1252ToUtf8(Trim(std::string_view(*bytes).substr(line.equals + 1, line.end - line.equals - 1)));
+struct IniFile::Lines {
+  std::vector<Line> lines;
+};
+
+IniFile::IniFile(const std::string& file)
+    : bytes_(ReadFile(file)), lines_(std::make_unique<Lines>()) {
+  if (bytes_) lines_->lines = SplitLines(*bytes_);
 }
 
-bool PutIni(std::string_view section, std::string_view key, std::string_view value, const std::string& file) {
+IniFile::~IniFile() = default;
+
+std::string IniFile::Get(std::string_view section, std::string_view key,
+                         std::string_view default_value) const {
+  if (!bytes_) return std::string(default_value);
+  const Place place = Find(*bytes_, lines_->lines, Utf8ToCp1252(section), Utf8ToCp1252(key));
+  if (!place.entry) return std::string(default_value);
+  const Line& line = lines_->lines[*place.entry];
+  return Cp1252ToUtf8(
+      Trim(std::string_view(*bytes_).substr(line.equals + 1, line.end - line.equals - 1)));
+}
+
+std::string GetIni(std::string_view section, std::string_view key, std::string_view default_value,
+                   const std::string& file) {
+  return IniFile(file).Get(section, key, default_value);
+}
+
+bool PutIni(std::string_view section, std::string_view key, std::string_view value,
+            const std::string& file) {
   if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value) ||
       section.find(']') != std::string_view::npos || key.find('=') != std::string_view::npos) {
     return false;
   }
   std::optional<std::string> existing = ReadFile(file);
   std::error_code ignored;
-  if (!existing && std::filesystem::exists(PathOf(file), ignored)) return false;  // never overwrite what cannot be read
+  if (!existing && std::filesystem::exists(PathOf(file), ignored))
+    return false;  // never overwrite what cannot be read
   std::string bytes = existing.value_or("");
   const std::string section_cp = Utf8ToCp1252(section), key_cp = Utf8ToCp1252(key);
   const std::string value_cp = Utf8ToCp1252(value);
@@ -125,7 +149,7 @@ bool PutIni(std::string_view section, std::string_view key, std::string_view val
   } else if (place.section_end) {
     bytes.insert(lines[*place.section_end].end, "\r\n" + key_cp + "=" + value_cp);
   } else {
-    if (!bytes.empty() && bytes.back() != '\n') bytes += "\r\n";
+    if (!bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r') bytes += "\r\n";
     if (!bytes.empty()) bytes += "\r\n";
     bytes += "[" + section_cp + "]\r\n" + key_cp + "=" + value_cp + "\r\n";
   }

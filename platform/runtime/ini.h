@@ -1,5 +1,6 @@
 // Settings files of "[section]" headers and "key=value" lines, stored in code page 1252
-// (texts in and out are UTF-8), with CR LF or LF line ends.
+// (texts in and out are UTF-8), with CR LF, LF or CR alone as line ends and maybe a UTF-8
+// byte-order mark before the first line.
 //
 // - Section and key names compare case-insensitively, accented letters included, with the
 //   blanks and tabs around them ignored. Values lose the blanks and tabs around them.
@@ -9,10 +10,30 @@
 //   more than once; a present key with nothing after "=" reads as the empty text.
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace runtime {
+
+// A settings file read once, for reading several keys of it: Get answers as GetIni does
+// for the file as it was when read.
+class IniFile {
+ public:
+  explicit IniFile(const std::string& file);
+  ~IniFile();
+  IniFile(const IniFile&) = delete;
+  IniFile& operator=(const IniFile&) = delete;
+
+  std::string Get(std::string_view section, std::string_view key,
+                  std::string_view default_value) const;
+
+ private:
+  struct Lines;
+  std::optional<std::string> bytes_;  // nothing when the file cannot be read
+  std::unique_ptr<Lines> lines_;
+};
 
 // GETINI: the key's value, or `default_value` when the file cannot be read or holds no
 // such key in that section.

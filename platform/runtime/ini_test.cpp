@@ -59,6 +59,29 @@ TEST_F(Ini, ReadsKeysAsTheSuiteWritesThem) {
   }
 }
 
+// Line ends and a byte-order mark as other editors write them; a key added to a file of
+// CR-only lines goes after the section's last line all the same.
+TEST_F(Ini, ReadsFilesAsOtherEditorsWriteThem) {
+  const struct {
+    const char* name;
+    std::string bytes;
+  } files[] = {
+      {"CR alone", "[Sistemas]\rFotos=F\rRutaDatos=D:\\A\r"},
+      {"UTF-8 byte-order mark", "\xEF\xBB\xBF[Sistemas]\r\nFotos=F\r\nRutaDatos=D:\\A\r\n"},
+      {"mark and CR alone, no final end", "\xEF\xBB\xBF[Sistemas]\rFotos=F\rRutaDatos=D:\\A"},
+      {"mixed ends", "[Sistemas]\nFotos=F\r\rRutaDatos=D:\\A\r\n"},
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    Write(f.bytes);
+    EXPECT_EQ(Get("Sistemas", "RutaDatos"), "D:\\A");
+    EXPECT_EQ(Get("Sistemas", "Fotos"), "F");
+    ASSERT_TRUE(PutIni("Sistemas", "Nuevo", "n", file_));
+    EXPECT_EQ(Get("Sistemas", "Nuevo"), "n");
+    EXPECT_EQ(Get("Sistemas", "RutaDatos"), "D:\\A");
+  }
+}
+
 TEST_F(Ini, PutRewritesOnlyTheLineItChanges) {
   Write("[Sistemas]\r\nRutaDatos = D:\\A ; old\r\nFotos=F\r\n\r\n[Otra]\r\nx=1\n");
   ASSERT_TRUE(PutIni("SISTEMAS", "rutadatos", "E:\\Año", file_));

@@ -2,7 +2,8 @@
 # The Windows program's backup and restore under wine, driven by xdotool as a person
 # would: in a demo suite whose accounting area lies in a folder with a blank in its name
 # and whose payroll area lies in one with an accent, the demo user logs in, runs a backup
-# and answers its console window's closing pause, then runs a restore over changed data.
+# and answers its console window's closing pause, then runs a restore over changed data,
+# whose question must read whole on the screen.
 # Every record file of the three areas must come out byte for byte both ways.
 # Screenshots stay in the output folder. Skips (77) where no X server can be started.
 #   backup_window_test.sh SOURCE_FOLDER BUILD_FOLDER OUTPUT_FOLDER
@@ -73,9 +74,8 @@ session() {
   # "ejecutar restauración", by where the window places it; then "Si" in its question.
   xdotool mousemove --window "$window" 160 360 click 1
   wait_window "^Confirmar"
-  shot restore_question
   xdotool windowfocus "$win"
-  sleep 0.5
+  box_on_screen "$out/restore_question"
   xdotool key shift+Tab space
   answer_console restore_console
   shot restore_log
@@ -91,9 +91,9 @@ if [ "${4:-}" = --session ]; then
   exit
 fi
 
-need_x_server
+need_x_server import convert compare
 mkdir -p "$out"
-rm -f "$out"/*.xwd "$out"/*.png "$out"/program.out
+rm -f "$out"/*.png "$out"/program.out
 "$source/tools/demo_suite.sh" "$suite" "$build"
 # The accounting and payroll areas move to folders with a blank and an accent in their
 # names, each with record files of its own; Sorvane.ini names them in code page 1252.

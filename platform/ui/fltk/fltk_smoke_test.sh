@@ -1,8 +1,9 @@
 #!/bin/sh
 # Opens the demo window under a virtual X server, types into it and presses keys as a
 # person would (xdotool), keeps screenshots in the output folder, and checks what the
-# window took. Skips (77) where no X server can be started. A Windows build's demo runs
-# under $DINARVEX_RUN_WITH (wine).
+# window took and that its question box, over the window, reads whole on the screen.
+# Skips (77) where no X server can be started. A Windows build's demo runs under
+# $DINARVEX_RUN_WITH (wine).
 #   fltk_smoke_test.sh DEMO OUTPUT_FOLDER
 set -eu
 demo=$1
@@ -32,8 +33,7 @@ session() {
   xdotool key Return
   wait_window "^Confirmar"
   xdotool windowfocus "$win"
-  sleep 0.5
-  shot message
+  box_on_screen "$out/message"
   xdotool key Return
   wait "$pid"
 }
@@ -43,9 +43,9 @@ if [ "${3:-}" = --session ]; then
   exit
 fi
 
-need_x_server
+need_x_server import convert compare
 mkdir -p "$out"
-rm -f "$out"/*.xwd "$out"/*.png "$out"/demo.out
+rm -f "$out"/*.png "$out"/demo.out
 # Under the sanitizers: the system's font libraries hold their caches to the end.
 export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan_suppressions.txt:print_suppressions=0"
 session_status=0

@@ -1,0 +1,14 @@
+// The batch scripts the program runs, named as the suite names them (RESBACK.BAT).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace app {
+
+// The file that runs for a batch script on this platform, for the texts that name it: on
+// Windows the script itself, elsewhere its sh port beside it (RESBACK.BAT runs as
+// RESBACK.sh).
+std::string ScriptFile(std::string_view batch_script);
+
+}  // namespace app
