@@ -23,18 +23,19 @@ TEST_F(SuiteHoldTest, AnotherStationsHoldKeepsThisOneOutUntilItDiesAndItsJobStay
   SuiteHold hold;
   SuiteJob recorded;
   {
-    test::TestProcess other(FILES_TEST_HELPER, {"suite-hold", path_, "restauración"});
+    // An ASCII name: a Windows program's arguments come through the ANSI code page.
+    test::TestProcess other(FILES_TEST_HELPER, {"suite-hold", path_, "respaldo"});
     ASSERT_EQ(other.ReadLine(), "held");
     EXPECT_EQ(hold.Take(path_, &recorded), kFileLocked);
     EXPECT_FALSE(hold.held());
-    EXPECT_EQ(recorded.job, "restauración");
+    EXPECT_EQ(recorded.job, "respaldo");
     EXPECT_EQ(recorded.station, "otra");
     EXPECT_EQ(recorded.since, "12/12/2026 a las 07:05AM");
     other.Kill();
     other.Wait();
   }
   ASSERT_EQ(hold.Take(path_, &recorded), kNoError);
-  EXPECT_EQ(recorded.job, "restauración");  // its holder died before it finished
+  EXPECT_EQ(recorded.job, "respaldo");  // its holder died before it finished
 
   // A shorter job written over a longer one leaves nothing of the longer behind.
   ASSERT_EQ(hold.Record({"b", "c", "d"}), kNoError);
