@@ -50,6 +50,14 @@ std::vector<std::string> RecordFileNames(const std::string& folder) {
   return names;
 }
 
+// Whether `bytes` more would fit on the disk that holds `file`'s folder; true when the disk
+// does not say.
+bool FitsOnDisk(const std::string& file, std::uintmax_t bytes) {
+  std::error_code error;
+  const fs::space_info space = fs::space(runtime::PathOf(file).parent_path(), error);
+  return error || space.available >= bytes;
+}
+
 }  // namespace
 
 CopyPlan PlanCopy(Direction direction, const std::string& backup_folder) {
@@ -128,9 +136,14 @@ void MeasureSources(std::vector<PlannedCopy>* copies) {
 
 std::vector<std::string> CopyFaults(const std::vector<PlannedCopy>& copies) {
   std::vector<std::string> lines;
+  std::string full_folder;  // the folder of the first copy that no longer fits its disk
   for (const PlannedCopy& copy : copies) {
     std::error_code error;
     const std::uintmax_t size = fs::file_size(runtime::PathOf(copy.target), error);
+    const std::uintmax_t copied = error ? 0 : size;
+    if (copied < copy.size && full_folder.empty() && !FitsOnDisk(copy.target, copy.size - copied)) {
+      full_folder = copy.target.substr(0, copy.target.size() - runtime::FileNameOf(copy.target).size());
+    }
     if (error) {
       lines.push_back("ATENCIÓN: No se copió el archivo " + copy.source + " en " + copy.target + ".");
     } else if (size != copy.size) {
@@ -140,6 +153,11 @@ std::vector<std::string> CopyFaults(const std::vector<PlannedCopy>& copies) {
       std::vector<std::string> damaged = DamageLines({copy.target});
       lines.insert(lines.end(), damaged.begin(), damaged.end());
     }
+  }
+  // A disk that filled up is the cause of every copy it cut short: said once, first.
+  if (!full_folder.empty()) {
+    lines.insert(lines.begin(), "ATENCIÓN: El disco de " + full_folder +
+                                    " está lleno: no queda espacio para las copias.");
   }
   return lines;
 }

@@ -952,6 +952,11 @@ TEST_F(AmountBackup, BackupOntoAFullDiskLeavesThePreviousOneWhole) {
   ChangeAmounts("1.23");
   const std::vector<ui::MessageBox> boxes = Run("?BTN_COPIAR");
   ASSERT_EQ(boxes.size(), 1u);
+  const std::string full = "La copia de respaldo no es confiable:\nATENCIÓN: El disco de " +
+                           (backup_ / kStagingFolder / "Dadm").string() +
+                           "/ está lleno: no queda espacio para las copias.\n";
+  EXPECT_EQ(boxes[0].text.rfind(full, 0), 0u) << boxes[0].text;
+  EXPECT_EQ(boxes[0].text.find("está lleno", full.size()), std::string::npos) << boxes[0].text;  // once
   EXPECT_NE(boxes[0].text.find(" bytes y su original "), std::string::npos) << boxes[0].text;
   EXPECT_TRUE(
       boxes[0].text.ends_with("\nRESBACK.sh terminó con el código 1; su registro dice qué no se "
