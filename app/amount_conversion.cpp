@@ -268,7 +268,7 @@ int32_t PotenciaDiez(int32_t base, int32_t exponent) {
   return static_cast<int32_t>(power);
 }
 
-bool ConvertAmountField(uint8_t* field, int digits) {
+bool ConvertAmountField(uint8_t* field, int digits, ConvertedAmount* converted_amount) {
   const std::optional<Decimal> amount = runtime::LoadDecimalField(field, digits, 2);
   if (!amount) return false;
   const Conversion converted = Convert(*amount);
@@ -281,7 +281,13 @@ bool ConvertAmountField(uint8_t* field, int digits) {
     hundredths = converted.hundredths;
     if (hundredths < 0 ? hundredths <= -kTenTo17 : hundredths >= 10 * kTenTo17) return false;
   }
-  return runtime::StoreDecimalField(field, digits, 2, Decimal::FromUnits(hundredths, 2));
+  if (!runtime::StoreDecimalField(field, digits, 2, Decimal::FromUnits(hundredths, 2)))
+    return false;
+  if (converted_amount != nullptr) {
+    *converted_amount = {amount->UnitsAt(2), hundredths,
+                         converted.kind == Conversion::kSmallAmount};
+  }
+  return true;
 }
 
 }  // namespace app

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/runtime/decimal.h"
+
 namespace app {
 
 // The converted amount right-aligned in 19 characters with two decimals, "0.01" for the
@@ -31,9 +33,18 @@ std::string FormateaDecimales(std::string_view amount, int decimals);
 // or the power does not fit 32 bits.
 int32_t PotenciaDiez(int32_t base, int32_t exponent);
 
+// What one converted amount was and became, in hundredths, for the run's control totals.
+struct ConvertedAmount {
+  runtime::Int128 before = 0;
+  runtime::Int128 after = 0;
+  bool small = false;  // it became 0.01 by the small-amount rule
+};
+
 // Converts a DECIMAL(digits, 2) record field in place: its exact value goes through
 // ConvierteMonto and the result is stored back with two places. Returns false, leaving
-// the field as it was, when the field is damaged or the result cannot be stored.
-[[nodiscard]] bool ConvertAmountField(uint8_t* field, int digits);
+// the field as it was, when the field is damaged or the result cannot be stored. On
+// success *converted (when given) says what the field held and holds now.
+[[nodiscard]] bool ConvertAmountField(uint8_t* field, int digits,
+                                      ConvertedAmount* converted = nullptr);
 
 }  // namespace app

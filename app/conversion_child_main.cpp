@@ -4,7 +4,8 @@
 //   conversion_child run FOLDER POINT [FAULT]   runs the conversion over the suite in
 //       FOLDER (the files <label>.VQF, the log in FOLDER/CopiasREC), answering "Si", and
 //       kills itself at POINT:  yield:N       after the Nth record
-//                               status:TEXT   when the status line first shows TEXT
+//                               status:TEXT   when the status line first shows a line
+//                                             that starts with TEXT
 //                               message:TEXT  when a message box shows TEXT
 //       or, with POINT "end", runs to the end and exits with 0. Each record takes a
 //       millisecond, as a repaint would, so that a table's writes span several commits.
@@ -63,7 +64,10 @@ class DyingBackend : public ui::HeadlessBackend {
   void Show(ui::Window& window, int control) override {
     HeadlessBackend::Show(window, control);
     const ui::ShownWindow* shown = Shown("Dinarvex$Dinvx004");
-    if (shown != nullptr && Is("status:", shown->Control("?LOC:MENSABASE").text)) runtime::test::KillThisProcess();
+    if (shown != nullptr && point_.starts_with("status:") &&
+        shown->Control("?LOC:MENSABASE").text.starts_with(point_.substr(7))) {
+      runtime::test::KillThisProcess();
+    }
   }
   void Yield() override {
     HeadlessBackend::Yield();

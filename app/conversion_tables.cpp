@@ -115,4 +115,10 @@ constexpr ConvertedTable kTables[] = {
 
 std::span<const ConvertedTable> ConvertedTables() { return kTables; }
 
+std::string TableDescription(const ConvertedTable& t) {
+  constexpr std::string_view kVerb = "+Convirtiendo ";
+  const std::string_view header = t.header;
+  return std::string(header.starts_with(kVerb) ? header.substr(kVerb.size()) : header);
+}
+
 }  // namespace app

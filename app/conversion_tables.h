@@ -26,4 +26,7 @@ struct ConvertedTable {
 
 std::span<const ConvertedTable> ConvertedTables();
 
+// The table as its header names it, without "+Convirtiendo " ("detalle documentos").
+std::string TableDescription(const ConvertedTable& t);
+
 }  // namespace app

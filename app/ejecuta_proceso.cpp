@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/amount_conversion.h"
+#include "app/control_totals.h"
 #include "app/conversion_progress.h"
 #include "app/conversion_tables.h"
 #include "app/ejecuta_proceso_def.h"
@@ -93,27 +94,44 @@ class ConversionRun {
     }
     window_.Display();
     ConvierteTablas();
+    ReportTotals();
+    for (const std::string& line : left_lines_) AddLog(line);
+    const std::string end = "*** Fin del Procesamiento " + Now();
+    AddLog(end);
+    Status(end);
+    window_.Display();
     if (!stopped_) UpdateParameters();
+    ui::SetCursor(ui::Cursor::Normal);
+    window_.Hide(kRunButton);
+    EndMessage();
   }
 
  private:
+  // A table that the run did not convert whole, for the end message: what happened to it,
+  // and what the person must do about it.
+  struct Undone {
+    const ConvertedTable* table;
+    std::string what;
+    std::string next_step;
+  };
+
   void ConvierteTablas() {
     std::vector<TableChecks::Table> checked;
     for (const ConvertedTable& t : ConvertedTables()) {
       checked.push_back({catalogue::DiskName(t.key.table), &catalogue::Def(t.key.table).layout, t.key.index});
     }
     TableChecks checks(std::move(checked));
-    for (size_t i = 0; i < ConvertedTables().size() && !stopped_; ++i) {
+    left_.assign(ConvertedTables().size(), -1);
+    size_t i = 0;
+    for (; i < ConvertedTables().size() && !stopped_; ++i) {
+      table_number_ = i;
+      first_error_.clear();
       ConvertTable(ConvertedTables()[i], checks.Wait(i));
     }
-    for (const std::string& line : left_lines_) AddLog(line);
-    const std::string end = "*** Fin del Procesamiento " + Now();
-    AddLog(end);
-    Status(end);
-    window_.Display();
-    ui::SetCursor(ui::Cursor::Normal);
-    window_.Hide(kRunButton);
-    ui::Message("Fin del proceso", "Información");
+    for (; i < ConvertedTables().size(); ++i) {
+      undone_.push_back(
+          {&ConvertedTables()[i], "la conversión se detuvo antes de llegar a esta tabla", ""});
+    }
   }
 
   // `checked` is what the table's checks found, made ahead of the run (table_checks.h).
@@ -130,8 +148,11 @@ class ConversionRun {
       FileError(t, file);
       if (file.Code() == files::kFileNotFound || file.Code() == files::kPathNotFound) {
         ArchivoVacio();
+        left_[table_number_] = 0;
+        undone_.push_back(
+            {&t, "no se encontró su archivo, y se tomó como una tabla vacía", kCheckDataFolder});
       } else {
-        LeftUncounted(t, kConvertedLater);
+        LeftUncounted(t, file.Damaged() ? kRestoreOrRepair : kConvertedLater);
       }
       return;
     }
@@ -144,7 +165,8 @@ class ConversionRun {
     // each of its writes would otherwise wait or fail in vain.
     std::string other_pass;
     if (file.CheckNotHeldByAnotherStation() != files::kNoError ||
-        file.BeginProgress(kind_.pass, kind_.replaces, &other_pass) != files::kNoError) {
+        file.BeginProgress(kind_.pass, kind_.replaces, &other_pass, TotalNames(t)) !=
+            files::kNoError) {
       FileError(t, file);
       if (!other_pass.empty()) {
         StopForOtherPass(other_pass);
@@ -159,7 +181,8 @@ class ConversionRun {
     // begins; a table counts as empty only when the walk reached its end.
     bool empty = false;
     if (file.SetStart(t.key.index) == files::kNoError) {
-      empty = ConvertRecords(t, file, record) == 0 && file.Code() == files::kNoError;
+      RecordTotals totals(t);
+      empty = ConvertRecords(t, file, record, totals) == 0 && file.Code() == files::kNoError;
     } else {
       FileError(t, file);
     }
@@ -199,7 +222,8 @@ class ConversionRun {
   // pass has not converted yet; returns the number of records read. A record that cannot
   // be read gets its line and the walk goes on with the next one; a read that leaves the
   // position unknown ends the table. A failed read's buffer is never converted nor written.
-  int ConvertRecords(const ConvertedTable& t, files::KeyedFile& file, uint8_t* record) {
+  int ConvertRecords(const ConvertedTable& t, files::KeyedFile& file, uint8_t* record,
+                     RecordTotals& totals) {
     int count = 0;
     for (;;) {
       if (file.Eof()) {
@@ -220,7 +244,7 @@ class ConversionRun {
         Status("  --> Procesando " + t.progress(record));
         window_.Display(kStatusLine);
       }
-      if (!ConvertRecord(t, file, record, repaint)) return count;
+      if (!ConvertRecord(t, file, record, totals, repaint)) return count;
       ui::Yield();
     }
   }
@@ -228,20 +252,27 @@ class ConversionRun {
   // Converts every amount of the record in the buffer and writes it back. A record with a
   // damaged amount is not written, so that it keeps all its values. False when the table
   // must end here: another station has taken the file, and every further write would wait
-  // for it.
-  bool ConvertRecord(const ConvertedTable& t, files::KeyedFile& file, uint8_t* record, bool repaint) {
+  // for it. The amounts' control totals are committed with the record.
+  bool ConvertRecord(const ConvertedTable& t, files::KeyedFile& file, uint8_t* record,
+                     RecordTotals& totals, bool repaint) {
     bool damaged = false;
-    for (const catalogue::FieldRef& f : t.amounts) {
-      damaged = !ConvertAmountField(record + f.offset, f.digits) || damaged;
+    ConvertedAmount amount;
+    for (size_t i = 0; i < t.amounts.size(); ++i) {
+      if (ConvertAmountField(record + t.amounts[i].offset, t.amounts[i].digits, &amount)) {
+        totals.Set(i, amount);
+      } else {
+        damaged = true;
+      }
     }
     std::string error;
     if (damaged) {
       error = "un monto del registro está dañado; el registro no se modificó";
-    } else if (file.Put() != files::kNoError) {
-      error = file.Detail();
+    } else if (file.Put(totals.values()) != files::kNoError) {
+      error = Cause(file);
     } else {
       return true;
     }
+    NoteError(error);
     const std::string line = t.error_prefix + t.record_text(record) + t.separator + error;
     Status(line);
     AddLog(line);
@@ -254,12 +285,17 @@ class ConversionRun {
   void CountLeft(const ConvertedTable& t, files::KeyedFile& file) {
     int64_t left = -1;
     if (file.EndProgress(&left) != files::kNoError) FileError(t, file);
+    left_[table_number_] = left;
     const std::string label = catalogue::Def(t.key.table).label;
     if (left == 1) {
       left_lines_.push_back("**** Quedó sin convertir 1 registro de " + label + kConvertedLater);
+      undone_.push_back({&t, WithFirstError("quedó sin convertir 1 registro"), kRunAgain});
     } else if (left > 1) {
       left_lines_.push_back("**** Quedaron sin convertir " + std::to_string(left) + " registros de " + label +
                             kConvertedLater);
+      undone_.push_back(
+          {&t, WithFirstError("quedaron sin convertir " + std::to_string(left) + " registros"),
+           kRunAgain});
     } else if (left < 0) {
       LeftUncounted(t, file.Damaged() ? kRestoreOrRepair : kConvertedLater);
     }
@@ -270,14 +306,27 @@ class ConversionRun {
   void LeftUncounted(const ConvertedTable& t, std::string_view next_step) {
     left_lines_.push_back("**** Quedaron sin convertir registros de " + std::string(catalogue::Def(t.key.table).label) +
                           ", que no pudieron contarse" + std::string(next_step));
+    const bool damaged = next_step == kRestoreOrRepair;
+    undone_.push_back({&t,
+                       WithFirstError("quedaron sin convertir registros, que no pudieron contarse"),
+                       damaged ? kRepairAndRunAgain : kRunAgain});
   }
 
   // A failed open, positioning, read or close: the table's error prefix and the file
   // layer's account of it, which names the file.
   void FileError(const ConvertedTable& t, const files::KeyedFile& file) { ErrorLine(t, file.Detail()); }
 
+  // The file layer's account of its last failure; the driver's English text, when it has
+  // nothing more to say, in parentheses after a sentence.
+  static std::string Cause(const files::KeyedFile& file) {
+    const std::string detail = file.Detail();
+    if (detail != file.Text()) return detail;
+    return "el archivo " + runtime::FileNameOf(file.Path()) + " dio un error (" + detail + ")";
+  }
+
   // The table's error prefix and `detail`, in the log and the status line.
   void ErrorLine(const ConvertedTable& t, const std::string& detail) {
+    NoteError(detail);
     const std::string line = t.error_prefix + detail;
     AddLog(line);
     Status(line);
@@ -292,6 +341,80 @@ class ConversionRun {
                           PassStartText(other_pass) +
                           ", convirtió o está convirtiendo estos datos. No se escribió nada más ni se "
                           "actualizaron los parámetros; revise qué estación convirtió los datos antes de seguir");
+    undone_.push_back(
+        {&ConvertedTables()[table_number_],
+         "otra conversión, que comenzó el " + PassStartText(other_pass) +
+             ", convirtió o está convirtiendo estos datos, y la conversión se detuvo aquí",
+         "Revise qué estación convirtió los datos antes de seguir."});
+  }
+
+  // The first error met in the table being converted, for the end message.
+  void NoteError(const std::string& detail) {
+    if (first_error_.empty()) first_error_ = detail;
+  }
+  std::string WithFirstError(const std::string& what) const {
+    return first_error_.empty() ? what : what + ". " + Sentence(first_error_);
+  }
+  static std::string Sentence(std::string text) {
+    if (!text.empty() && text.back() != '.') text += '.';
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
+      text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    return text;
+  }
+
+  // The control totals of the pass, as the tables' files keep them, into the totals file
+  // and a line per table in the log on disk.
+  void ReportTotals() {
+    std::vector<TableTotals> tables;
+    for (size_t i = 0; i < ConvertedTables().size(); ++i) {
+      const ConvertedTable& t = ConvertedTables()[i];
+      TableTotals totals{
+          &t, runtime::FileNameOf(catalogue::DiskName(t.key.table)), 0, left_[i], {}};
+      files::KeyedFile& file = *catalogue::FileOf(t.key.table);
+      files::KeyedFile::Progress progress;
+      if (file.Open(catalogue::DiskName(t.key.table), files::kReadWriteDenyNone) ==
+          files::kNoError) {
+        if (file.ReadProgress(&progress) == files::kNoError && progress.pass == kind_.pass) {
+          totals.converted = progress.marked;
+          totals.sums = std::move(progress.totals);
+        }
+        file.Close();
+      }
+      tables.push_back(std::move(totals));
+    }
+    for (const std::string& line : TotalsSummary(tables)) log_file_.Append(line);
+    std::string error;
+    if (!WriteTotalsFile(TotalsCsv(tables), &error)) {
+      AddLog("**** " + error);
+      totals_error_ = error;
+    }
+  }
+
+  // A clean run ends with the message it always had; a run that left anything undone says
+  // which tables, what happened to each and what to do.
+  void EndMessage() {
+    if (undone_.empty() && parameters_error_.empty() && totals_error_.empty()) {
+      ui::Message("Fin del proceso", "Información");
+      return;
+    }
+    size_t whole = ConvertedTables().size();
+    std::string tables;
+    const ConvertedTable* last = nullptr;
+    for (const Undone& u : undone_) {
+      if (u.table != last) --whole;
+      last = u.table;
+      const std::string file = runtime::FileNameOf(catalogue::DiskName(u.table->key.table));
+      tables += "\n- " + TableDescription(*u.table) + " (" + file + "): " + Sentence(u.what);
+      if (!u.next_step.empty()) tables += " " + u.next_step;
+    }
+    std::string text = "El proceso terminó, pero no convirtió todo: se convirtieron completas " +
+                       std::to_string(whole) + " de las " +
+                       std::to_string(ConvertedTables().size()) + " tablas.";
+    if (!tables.empty()) text += "\n" + tables;
+    if (!parameters_error_.empty()) text += "\n\n" + parameters_error_;
+    if (!totals_error_.empty()) text += "\n\n" + Sentence(totals_error_);
+    text += "\n\nEl detalle está en CopiasREC/ReconverPROC.log.";
+    ui::Message(text, "Fin del proceso", ui::Icon::Exclamation);
   }
 
   void ArchivoVacio() {
@@ -307,7 +430,8 @@ class ConversionRun {
   void UpdateParameters() {
     files::KeyedFile& file = *catalogue::FileOf(catalogue::Table::ParameML);
     uint8_t* record = catalogue::RecordOf(catalogue::Table::ParameML);
-    if (ReadParameters()) {
+    const bool read = ReadParameters();
+    if (read) {
       record[catalogue::PAR::RECONVERSION.offset] = 0;
       const bool stored = runtime::StoreDecimalField(record + FACTORCONVERSION.offset, FACTORCONVERSION.digits,
                                                      FACTORCONVERSION.places, runtime::Decimal::FromInt(kNewFactor));
@@ -316,7 +440,18 @@ class ConversionRun {
       if (stored && file.Put() == files::kNoError && file.Commit() == files::kNoError) return;
     }
     Status("Ha ocurrido un error actualizando PARAMEML -->" + std::string(file.Text()));
-    window_.Display(kStatusLine);
+    const std::string cause =
+        !read && file.Code() == files::kRecordNotFound
+            ? "no se encontró el registro de parámetros (" + std::string(file.Text()) + ")"
+            : Cause(file);
+    parameters_error_ =
+        "No se actualizaron los parámetros (" +
+        runtime::FileNameOf(catalogue::DiskName(catalogue::Table::ParameML)) +
+        "): " + Sentence(cause) +
+        " Quite la causa y ejecute el proceso otra vez: escribirá la moneda BsS y el factor 100000 "
+        "sin dividir otra vez ningún monto.";
+    AddLog("**** " + parameters_error_);
+    window_.Display();
   }
 
   // The log file takes the whole line: the list's width cuts long file names short.
@@ -342,6 +477,14 @@ class ConversionRun {
   static constexpr const char* kRestoreOrRepair =
       "; el archivo está dañado: restáurelo de la copia de respaldo o repárelo con la reparación de archivos del "
       "sistema, y ejecute el proceso otra vez";
+  // What the end message tells the person to do about a table left undone.
+  static constexpr const char* kRunAgain =
+      "Quite la causa y ejecute el proceso otra vez: convertirá solo los registros que falten.";
+  static constexpr const char* kRepairAndRunAgain =
+      "Restaure el archivo de la copia de respaldo o repárelo con la reparación de archivos del sistema, y "
+      "ejecute el proceso otra vez.";
+  static constexpr const char* kCheckDataFolder =
+      "Si la tabla tiene datos, revise que la carpeta de datos sea la correcta antes de usar el sistema.";
   static constexpr const char* kOtherIndexDamaged =
       "; la conversión no lee ese índice y convierte la tabla, pero el archivo debe repararse con la reparación de "
       "archivos del sistema";
@@ -351,6 +494,12 @@ class ConversionRun {
   const RunKind kind_;
   RunLogFile log_file_;
   std::vector<std::string> left_lines_;  // the tables' unconverted records, for the end
+  std::vector<Undone> undone_;           // the tables not converted whole, for the end message
+  std::vector<int64_t> left_;            // by table: the records left; -1 when not known
+  size_t table_number_ = 0;              // the table being converted
+  std::string first_error_;              // of the table being converted
+  std::string parameters_error_;  // why the parameters were not written; empty when they were
+  std::string totals_error_;      // why the totals file was not written; empty when it was
   bool stopped_ = false;                  // another pass was met: nothing more is written
   std::chrono::steady_clock::time_point last_repaint_{};
 };

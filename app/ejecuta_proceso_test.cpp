@@ -338,14 +338,66 @@ class ConversionSuite : public ::testing::Test {
     return lines;
   }
 
-  // The run's log file as lines of text.
-  std::vector<std::string> LogFileLines() {
-    const std::string log = runtime::Cp1252ToUtf8(ReadWholeFile(dir_ / "CopiasREC" / "ReconverPROC.log"));
+  // A file of the run's folder CopiasREC, in code page 1252 with CR LF, as lines of text.
+  std::vector<std::string> LinesOfFile(const char* name) {
+    const std::string text = runtime::Cp1252ToUtf8(ReadWholeFile(dir_ / "CopiasREC" / name));
     std::vector<std::string> lines;
-    for (size_t start = 0, end; (end = log.find("\r\n", start)) != std::string::npos; start = end + 2) {
-      lines.push_back(log.substr(start, end - start));
+    for (size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos;
+         start = end + 2) {
+      lines.push_back(text.substr(start, end - start));
     }
     return lines;
+  }
+  std::vector<std::string> LogFileLines() { return LinesOfFile("ReconverPROC.log"); }
+
+  using Records = std::map<Table, std::vector<std::vector<uint8_t>>>;
+  // Every table's records as its file holds them now.
+  Records Snapshot() {
+    Records records;
+    for (const ConvertedTable& t : ConvertedTables()) records[t.key.table] = Read(t.key);
+    return records;
+  }
+
+  // ReconverTOT.csv holds, for each table and money field, what an accountant computes
+  // from the records before the pass (`before`) and the files after it: the sums before
+  // and after, the exact quotients' sum and the rounding difference, the amounts from 0
+  // up to 1000 (those the small-amount rule makes 0.01), every record converted.
+  void ExpectTotals(const Records& before) {
+    const auto comma = [](const Decimal& value, int places) {
+      std::string text = value.ToFixedText(places);
+      std::replace(text.begin(), text.end(), '.', ',');
+      return text;
+    };
+    std::vector<std::string> expected;
+    for (const ConvertedTable& t : ConvertedTables()) {
+      const std::vector<std::vector<uint8_t>> after = Read(t.key);
+      const std::vector<std::vector<uint8_t>>& was = before.at(t.key.table);
+      for (const files::FieldDecl& f : FixtureAmounts(t.key.table)) {
+        Decimal sum_before = Decimal::FromInt(0), sum_after = Decimal::FromInt(0);
+        int small = 0;
+        for (const std::vector<uint8_t>& r : was) {
+          const Decimal amount = Parse(AmountText(r.data(), f).c_str());
+          sum_before = sum_before + amount;
+          if (amount >= Decimal::FromInt(0) && amount < Decimal::FromInt(1000)) ++small;
+        }
+        for (const std::vector<uint8_t>& r : after)
+          sum_after = sum_after + Parse(AmountText(r.data(), f).c_str());
+        const Decimal exact = Decimal::Divide(sum_before, Decimal::FromInt(100000), 7);
+        expected.push_back(std::string(t.header).substr(std::strlen("+Convirtiendo ")) + ";" +
+                           catalogue::Def(t.key.table).label + ".VQF;" + f.name + ";" +
+                           comma(sum_before, 2) + ";" + comma(sum_after, 2) + ";" +
+                           comma(exact, 7) + ";" + comma(sum_after - exact, 7) + ";" +
+                           std::to_string(small) + ";" + std::to_string(after.size()) + ";0");
+      }
+    }
+    std::vector<std::string> csv = LinesOfFile("ReconverTOT.csv");
+    ASSERT_FALSE(csv.empty());
+    EXPECT_EQ(
+        csv[0],
+        "Tabla;Archivo;Campo;Suma antes;Suma después;Suma exacta (antes / 100000);"
+        "Diferencia de redondeo;Montos llevados a 0,01;Registros convertidos;Registros sin convertir");
+    csv.erase(csv.begin());
+    EXPECT_THAT(csv, ::testing::ElementsAreArray(expected));
   }
 
   const runtime::test::TestFolder folder_;
@@ -368,6 +420,12 @@ TEST_F(ConversionSuite, ConvertsEveryAmountOnceAndRecordsTheNewFactor) {
   EXPECT_EQ(runtime::ReadCStringField(parameters.data() + NOMBREMONEDA.offset, NOMBREMONEDA.size), "BsS");
 
   EXPECT_THAT(Log(), ::testing::ElementsAreArray(CleanLog({Table::Servidores})));
+  ExpectTotals(before_);
+  EXPECT_THAT(
+      LogFileLines(),
+      Contains(FullyMatches("Totales de detalle documentos \\(DetMovML\\.VQF\\): 5 registros "
+                            "convertidos, 0 sin convertir; montos antes [0-9]+,[0-9]{2}, "
+                            "después [0-9]+,[0-9]{2}, diferencia de redondeo -?[0-9]+,[0-9]{7}")));
   ASSERT_EQ(screen_.messages().size(), 2u);
   EXPECT_EQ(screen_.messages()[0].box.text, "¿Desea ejecutar este proceso?");
   EXPECT_EQ(screen_.messages()[0].box.default_button, 2);
@@ -379,6 +437,19 @@ TEST_F(ConversionSuite, ConvertsEveryAmountOnceAndRecordsTheNewFactor) {
   EXPECT_THAT(status, ::testing::Contains("  --> Procesando R0 C R0"));
   EXPECT_THAT(status, ::testing::Not(::testing::Contains("+Convirtiendo Bancos")));
   EXPECT_THAT(status, ::testing::Contains("+Convirtiendo servidores"));
+}
+
+// Converting converted data again is a new pass: its totals count what it divided, from
+// zero, not what the pass before it did.
+TEST_F(ConversionSuite, ConvertingAgainTotalsOnlyTheNewPass) {
+  RunConversion();
+  const Records converted = Snapshot();
+  screen_.Click("?BTN_EJECUTAR").Answer("Si").Answer("Si").Answer("Aceptar");
+  EjecutaProceso();
+  EXPECT_THAT(screen_.messages()[screen_.messages().size() - 2].box.text,
+              StartsWith("Los datos parecen convertidos ya"));
+  EXPECT_EQ(screen_.messages().back().box.text, "Fin del proceso");
+  ExpectTotals(converted);
 }
 
 TEST_F(ConversionSuite, ReopenedWindowShowsTheRunButtonAgain) {
@@ -493,6 +564,8 @@ TEST_P(KilledRun, ContinuedRunConvertsEveryAmountExactlyOnce) {
   }
   unfinished.push_back(kParametersLine);
   ContinueAndExpectEverythingConverted(unfinished);
+  ExpectTotals(
+      before_);  // the killed run's committed sums and the continued run's, each record once
 
   // Both runs' lines, in code page 1252 with CR LF.
   const std::string log = ReadWholeFile(dir_ / "CopiasREC" / "ReconverPROC.log");
@@ -512,9 +585,10 @@ TEST_P(KilledRun, ContinuedRunConvertsEveryAmountExactlyOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Points, KilledRun,
-    ::testing::Values(KillPoint{"MidTable", "yield:250", true, 7},  // the 220th of DetMovML's records
-                      KillPoint{"BetweenTables", "status:+Convirtiendo historico productos", false, 7},
-                      KillPoint{"AtTheEndBeforeTheParameters", "message:Fin del proceso", false, 16}),
+    ::testing::Values(
+        KillPoint{"MidTable", "yield:250", true, 7},  // the 220th of DetMovML's records
+        KillPoint{"BetweenTables", "status:+Convirtiendo historico productos", false, 7},
+        KillPoint{"AtTheEndBeforeTheParameters", "status:*** Fin del Procesamiento", false, 16}),
     [](const ::testing::TestParamInfo<KillPoint>& info) { return std::string(info.param.name); });
 
 // What one station was told by the boxes of a racing run, one box a line.
@@ -603,12 +677,16 @@ TEST_P(FailedCommit, RecordsAreReportedAndTheContinuedRunConvertsThem) {
   ASSERT_GE(log.size(), 2u);
   EXPECT_EQ(log[log.size() - 2],
             "**** Quedaron sin convertir 5 registros de CpdocuML; al ejecutar el proceso otra vez se convertirán");
-  EXPECT_EQ(screen_.messages().back().box.text, "Fin del proceso");
+  const ui::MessageBox& end = screen_.messages().back().box;
+  EXPECT_EQ(end.icon, ui::Icon::Exclamation);
+  EXPECT_THAT(end.text,
+              HasSubstr("\n- documentos (CpdocuML.VQF): Quedaron sin convertir 5 registros. "));
   ExpectUntouched(ConvertedTables()[5]);
   vfs.Clear();
 
   // The commit that would record the table's end fails too.
   ContinueAndExpectEverythingConverted({UnfinishedLine(5, "la conversión no terminó esta tabla")});
+  ExpectTotals(before_);  // the sums of the lost group went back with its records
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -812,7 +890,7 @@ TEST_P(DamagedIndex, IsNamedAndNoRecordIsLeftWithAFalsePromise) {
     EXPECT_THAT(header[1], ::testing::EndsWith("; la conversión no lee ese índice y convierte la tabla, pero el archivo "
                                                "debe repararse con la reparación de archivos del sistema"));
     EXPECT_EQ(header[2], ConvertedTables()[c.position + 1].header);
-    EXPECT_THAT(log[log.size() - 2], StartsWith("+Convirtiendo"));
+    EXPECT_THAT(log, ::testing::Not(Contains(StartsWith("**** Quedaron"))));
     for (const ConvertedTable& each : ConvertedTables()) ExpectConverted(each);
   } else {
     EXPECT_EQ(header[1], ConvertedTables()[c.position + 1].header);
@@ -881,6 +959,115 @@ TEST_P(FailedParameters, UpdateFailureIsShownInTheStatusLine) {
 INSTANTIATE_TEST_SUITE_P(Faults, FailedParameters,
                          ::testing::Values(ParametersFault::kMissingRecord, ParametersFault::kRefusedWrite,
                                            ParametersFault::kFailedCommit));
+
+// What keeps a run from converting everything, as a person meets it: movimiento bancos'
+// file gone, only to be read, cut short, damaged, on a full disk, or the parameters record
+// refusing its write.
+enum class RunFault { kMissing, kReadOnly, kCutShort, kDamaged, kFullDisk, kParameters };
+
+struct FailedRunCase {
+  const char* name;
+  RunFault fault;
+  int whole;           // tables converted whole
+  std::string undone;  // what the box says of the table or the parameters; PATH is the file
+};
+
+class FailedRun : public ConversionSuite, public ::testing::WithParamInterface<FailedRunCase> {};
+
+// What the box tells the person to do about a table left.
+constexpr const char* kRunAgain =
+    " Quite la causa y ejecute el proceso otra vez: convertirá solo los registros que falten.";
+constexpr const char* kRepair =
+    " Restaure el archivo de la copia de respaldo o repárelo con la reparación de archivos del sistema, y ejecute el "
+    "proceso otra vez.";
+
+// The run ends with a box of its own, not the clean run's: how many tables converted whole,
+// then the table by the name its log line gives it, with its file, what happened and what
+// to do; the driver's English words only in parentheses.
+TEST_P(FailedRun, EndsWithABoxThatSaysWhatIsLeftAndWhatToDo) {
+  const FailedRunCase& c = GetParam();
+  const std::string path = catalogue::DiskName(Table::Movbanco);
+  const uintmax_t size = fs::file_size(path);
+  files::test::FaultVfs vfs;
+  switch (c.fault) {
+    case RunFault::kMissing: fs::remove(path); break;
+    case RunFault::kReadOnly: vfs.Fail(path, files::test::FaultVfs::Fault::kReadOnly); break;
+    case RunFault::kCutShort: fs::resize_file(path, fs::file_size(path) - 4096); break;
+    case RunFault::kDamaged:
+      ASSERT_EQ(files::test::DamageIndex(path, 1, files::test::IndexDamage::kEntryToNoRow, 2, 1),
+                "");
+      break;
+    case RunFault::kFullDisk:
+      vfs.Fail(path + "-journal", files::test::FaultVfs::Fault::kFullDisk);
+      break;
+    case RunFault::kParameters:
+      catalogue::RelationManagerOf(Table::ParameML)->Close();
+      Sql(Table::ParameML,
+          "CREATE TRIGGER refuse BEFORE UPDATE ON records BEGIN SELECT RAISE(ABORT, 'no'); END;");
+      ASSERT_EQ(catalogue::RelationManagerOf(Table::ParameML)->Open(), 0);
+      break;
+  }
+  RunConversion();
+  vfs.Clear();
+
+  ASSERT_EQ(screen_.messages().size(), 2u);
+  const ui::MessageBox& end = screen_.messages().back().box;
+  EXPECT_EQ(end.caption, "Fin del proceso");
+  EXPECT_EQ(end.icon, ui::Icon::Exclamation);
+  std::string undone = c.undone;
+  for (const auto& [token, value] : std::vector<std::pair<std::string, std::string>>{
+           {"PATH", path},
+           {"PARAMETERS", catalogue::DiskName(Table::ParameML)},
+           {"CUT", std::to_string(size - 4096)},
+           {"WHOLE", std::to_string(size)}}) {
+    if (const size_t at = undone.find(token); at != std::string::npos)
+      undone.replace(at, token.size(), value);
+  }
+  EXPECT_EQ(end.text, "El proceso terminó, pero no convirtió todo: se convirtieron completas " +
+                          std::to_string(c.whole) + " de las 16 tablas.\n" + undone +
+                          "\n\nEl detalle está en CopiasREC/ReconverPROC.log.");
+  // The parameters' failure is in the log too, whole in the log on disk.
+  if (c.fault == RunFault::kParameters)
+    EXPECT_EQ(LogFileLines().back(), "**** " + undone.substr(1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FailedRun,
+    ::testing::Values(
+        FailedRunCase{
+            "Missing", RunFault::kMissing, 15,
+            "\n- movimiento bancos (Movbanco.VQF): No se encontró su archivo, y se tomó como una tabla vacía. Si "
+            "la tabla tiene datos, revise que la carpeta de datos sea la correcta antes de usar el sistema."},
+        FailedRunCase{
+            "ReadOnly", RunFault::kReadOnly, 15,
+            "\n- movimiento bancos (Movbanco.VQF): Quedaron sin convertir 5 registros. El sistema solo permite "
+            "leer el archivo PATH; no puede escribirse en él." +
+                std::string(kRunAgain)},
+        FailedRunCase{
+            "CutShort", RunFault::kCutShort, 15,
+            "\n- movimiento bancos (Movbanco.VQF): Quedaron sin convertir registros, que no pudieron contarse. "
+            "El archivo PATH está dañado: mide CUT bytes y debería medir WHOLE." +
+                std::string(kRepair)},
+        FailedRunCase{
+            "Damaged", RunFault::kDamaged, 15,
+            "\n- movimiento bancos (Movbanco.VQF): Quedaron sin convertir registros, que no pudieron contarse. "
+            "El archivo PATH está dañado: no pasó la comprobación de integridad (el índice records_key1 no "
+            "corresponde a la tabla: una entrada señala a otro registro o a ninguno, o no lleva la clave de "
+            "su registro)." +
+                std::string(kRepair)},
+        FailedRunCase{
+            "FullDisk", RunFault::kFullDisk, 15,
+            "\n- movimiento bancos (Movbanco.VQF): Quedaron sin convertir 5 registros. No queda espacio en el "
+            "disco del archivo PATH (database or disk is full)." +
+                std::string(kRunAgain)},
+        FailedRunCase{
+            "ParametersNotWritable", RunFault::kParameters, 16,
+            "\nNo se actualizaron los parámetros (ParameML.VQF): Error de sistema de archivos en PARAMETERS "
+            "(no). Quite la causa y ejecute el proceso otra vez: escribirá la moneda BsS y el factor 100000 "
+            "sin dividir otra vez ningún monto."}),
+    [](const ::testing::TestParamInfo<FailedRunCase>& info) {
+      return std::string(info.param.name);
+    });
 
 // The whole program in a demo suite holding the sixteen tables: a person logs in, opens the
 // conversion window and runs it.

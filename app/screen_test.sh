@@ -331,10 +331,20 @@ No hay en CopiasREC una copia de respaldo anterior completa."
   start_program
   open_conversion_window
   run_conversion
-  wait_window "^Informaci"
-  keyboard_to "$win"
+  # The run ends with a box that names the two tables and says what to do, written after the
+  # new currency in the parameters record.
+  held="está tomado por otra estación, que lo mantiene en una escritura. Quite la causa y ejecute el proceso otra \
+vez: convertirá solo los registros que falten."
+  inventory=$(sqlite3 "$suite/Dadm/IVPROSER.VQF" "SELECT count(*) FROM records")
+  servers=$(sqlite3 "$suite/Dadm/CFSERVID.VQF" "SELECT count(*) FROM records")
+  check_box tables_left "^Fin del proceso\$" exclamation "&Aceptar" 1 \
+    "El proceso terminó, pero no convirtió todo: se convirtieron completas 14 de las 16 tablas.
+
+- inventario (IVPROSER.VQF): Quedaron sin convertir $inventory registros. El archivo $suite/Dadm/IVPROSER.VQF $held
+- servidores (CFSERVID.VQF): Quedaron sin convertir $servers registros. El archivo $suite/Dadm/CFSERVID.VQF $held
+
+El detalle está en CopiasREC/ReconverPROC.log."
   xdotool key Return
-  # The new currency in the parameters record ends the run.
   timeout 20 sh -c "until [ \"\$(sqlite3 '$suite/Dadm/CFPARAME.VQF' \"SELECT instr(data, CAST('BsS' AS BLOB)) > 0 FROM records\")\" = 1 ]; do sleep 0.2; done" ||
     fail "the run did not write the parameters"
   kill $(cat "$out/stations")

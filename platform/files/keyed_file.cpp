@@ -78,8 +78,12 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
   int Open(std::string_view path, int mode) {
     if (db_ != nullptr) return Done(kFileAlreadyOpen);
     path_ = path;
-    const int code = OpenFile(mode);
+    bool refused_as_damaged = false;
+    const int code = OpenFile(mode, &refused_as_damaged);
     if (code != kNoError) ReleaseHandles();
+    // A file refused for its damage reads as damaged until the next Open, as one found
+    // damaged while open does, so that the caller knows to have it repaired.
+    damaged_ = refused_as_damaged;
     return code;
   }
 
@@ -189,7 +193,7 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
     return Succeeded();
   }
 
-  int Put() {
+  int Put(std::span<const runtime::Int128> totals) {
     if (int rc = Ready(); rc != kNoError) return rc;
     if (current_id_ == 0) return Done(kRecordNotAvailable);
     // Only the key columns whose components changed are written, so that a rewrite that
@@ -216,6 +220,7 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
       // marked would be converted again.
       const SqliteCode mark = marks_.Mark(current_id_);
       if (mark != SqliteCode::kOk) return LoseGroup(SqlMessage(db_, mark));
+      totals_.Add(totals);
     }
     return Succeeded();
   }
@@ -369,13 +374,16 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
 
   // The run's row and the switch from another pass are committed before any record is
   // written, so that no mark can ever belong to a run the file does not hold.
-  int BeginProgress(std::string_view pass, std::string_view replaces, std::string* other_pass) {
+  int BeginProgress(std::string_view pass, std::string_view replaces, std::string* other_pass,
+                    std::vector<std::string> totals) {
     other_pass->clear();
     if (int rc = Ready(); rc != kNoError) return rc;
     if (marks_.open()) return Done(kNoError);
     marks_.SetPass(pass, replaces);
+    totals_.SetNames(std::move(totals));
     if (int rc = BeginWrite(); rc != kNoError) return rc;
-    const SqliteCode rc = marks_.Begin(other_pass);
+    SqliteCode rc = marks_.Begin(other_pass);
+    if (rc == SqliteCode::kOk && other_pass->empty()) rc = totals_.Begin(marks_.run());
     if (!other_pass->empty()) {
       group_.RollBack();
       return errors_.OtherPass(*other_pass);
@@ -604,7 +612,7 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
   }
 
   // Open's steps; a failure leaves what was taken for ReleaseHandles.
-  int OpenFile(int mode) {
+  int OpenFile(int mode, bool* refused_as_damaged) {
     if (int rc = CheckKeysOrderable(layout_, &errors_); rc != kNoError) return rc;
     if (int rc = env_->CheckReadWrite(path_); rc != kNoError) return errors_.FailCode(rc);
     if (int rc = OpenLockFile(env_, path_, &errors_, &lock_file_); rc != kNoError) return rc;
@@ -618,14 +626,19 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
     if (rc == SqliteCode::kOk && !difference.empty()) return errors_.FailLayout(difference);
     std::string cut_short;
     if (rc == SqliteCode::kOk) rc = CheckWholePages(db_, env_, path_, &cut_short);
+    *refused_as_damaged = true;
     if (!cut_short.empty()) return Done(kFileSystemError, cut_short);
     if (rc == SqliteCode::kOk) rc = PrepareStatements();
     if (rc == SqliteCode::kOk) rc = ChooseWriteInPlace(db_, layout_, &writes_in_place_);
     if (rc != SqliteCode::kOk) {
-      if (Primary(rc) == SqliteCode::kBusy || Primary(rc) == SqliteCode::kIoErr) return errors_.FailSql(rc, db_);
+      if (Primary(rc) == SqliteCode::kBusy || Primary(rc) == SqliteCode::kIoErr) {
+        *refused_as_damaged = false;
+        return errors_.FailSql(rc, db_);
+      }
       // Not a database, or not one of ours.
       return Done(kFileSystemError, errors_.DamagedDetail(SqlMessage(db_, rc)));
     }
+    *refused_as_damaged = false;
     key_ = -1;
     current_id_ = 0;
     if (int code = env_->IdentityOf(path_, &identity_); code != kNoError) return errors_.FailCode(code);
@@ -637,7 +650,8 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
     st_ = std::make_unique<RecordStatements>(db_, layout_, record_, memos_);
     walk_.Attach(st_.get());
     marks_.Attach(db_);
-    SqliteCode rc = group_.Prepare(db_, {this, &marks_});
+    totals_.Attach(db_);
+    SqliteCode rc = group_.Prepare(db_, {this, &marks_, &totals_});
     if (rc == SqliteCode::kOk) rc = st_->Prepare();
     return rc;
   }
@@ -775,6 +789,7 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
     EndStepping();
     walk_.Release();
     marks_.Release();
+    totals_.Release();
     st_.reset();
     if (db_ != nullptr) sqlite3_close(db_);
     db_ = nullptr;
@@ -798,6 +813,7 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
   std::unique_ptr<RecordStatements> st_;
   KeyWalk walk_;
   PassMarks marks_;
+  PassTotals totals_;
   std::unique_ptr<File> lock_file_;
   bool whole_locked_ = false;
   bool damaged_ = false;
@@ -843,7 +859,8 @@ int KeyedFile::SetStart(int key) { LOCKED(SetStart(key)); }
 int KeyedFile::Next() { LOCKED(Next()); }
 bool KeyedFile::Eof() { LOCKED(Eof()); }
 int KeyedFile::Get(int key) { LOCKED(Get(key)); }
-int KeyedFile::Put() { LOCKED(Put()); }
+int KeyedFile::Put() { LOCKED(Put({})); }
+int KeyedFile::Put(std::span<const runtime::Int128> totals) { LOCKED(Put(totals)); }
 int KeyedFile::Add() { LOCKED(Add()); }
 int KeyedFile::Delete() { LOCKED(Delete()); }
 int KeyedFile::Records() { LOCKED(Records()); }
@@ -851,8 +868,9 @@ int KeyedFile::Commit() { LOCKED(Commit()); }
 bool KeyedFile::PositionKnown() const { LOCKED(PositionKnown()); }
 int KeyedFile::CheckNotHeldByAnotherStation() { LOCKED(CheckNotHeldByAnotherStation()); }
 int KeyedFile::ReadProgress(Progress* progress) { LOCKED(ReadProgress(progress)); }
-int KeyedFile::BeginProgress(std::string_view pass, std::string_view replaces, std::string* other_pass) {
-  LOCKED(BeginProgress(pass, replaces, other_pass));
+int KeyedFile::BeginProgress(std::string_view pass, std::string_view replaces,
+                             std::string* other_pass, std::vector<std::string> totals) {
+  LOCKED(BeginProgress(pass, replaces, other_pass, std::move(totals)));
 }
 bool KeyedFile::Marked() const { LOCKED(Marked()); }
 int KeyedFile::EndProgress(int64_t* left) { LOCKED(EndProgress(left)); }

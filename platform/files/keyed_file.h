@@ -4,13 +4,16 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/files/env.h"
 #include "platform/files/layout.h"
+#include "platform/runtime/decimal.h"
 
 namespace files {
 
@@ -50,7 +53,8 @@ class KeyedFile {
   // the check (the walk never reads it), and *other_damage names it (empty when none is).
   int CheckIndexes(int key, std::string* other_damage);
   // The file was found damaged (a check, or a read that met a damaged page): every call
-  // but Close fails.
+  // but Close fails. Also after an Open refused for damage (the file cut short, or not a
+  // database), until the next Open.
   bool Damaged() const;
   // The driver's "Recover=" option: from now on an Open that another opener's share mode
   // refuses (5) waits up to `seconds` for that opener to close before it gives up.
@@ -84,6 +88,9 @@ class KeyedFile {
   // Writes the buffer over the record last read or added; 89 when another instance changed
   // or deleted that record since.
   int Put();
+  // Put, and while a run of a pass is open, `totals` (one value per name the run keeps) are
+  // added to the run's sums in the same transaction as the record and its mark.
+  int Put(std::span<const runtime::Int128> totals);
   // 40 when Put would duplicate a unique key; checks without writing.
   int CheckPut();
   int Add();         // a new record; 40 when a unique key would be duplicated
@@ -138,6 +145,8 @@ class KeyedFile {
     bool complete = false;  // its last run walked the whole file and left none undone
     int64_t left = -1;      // the records its last run left undone; -1 when that run did not end
     std::string replaces;   // the pass it was started to replace; empty: none
+    // The sums that the pass's runs kept, by name, added over its runs.
+    std::map<std::string, runtime::Int128> totals;
   };
   int ReadProgress(Progress* progress);
   // Opens a run of the pass `pass`, started to replace the pass `replaces` (empty for
@@ -148,7 +157,12 @@ class KeyedFile {
   //
   // While the run is open, a run of the same pass begun later elsewhere takes the file
   // over: this instance's next write is refused (32) and its run is closed.
-  int BeginProgress(std::string_view pass, std::string_view replaces, std::string* other_pass);
+  //
+  // The run keeps a sum for each name in `totals`, which its Puts add to; the sums of
+  // each run are stored apart and Progress adds those of the pass's runs, so that a pass
+  // interrupted and continued counts every record it wrote once.
+  int BeginProgress(std::string_view pass, std::string_view replaces, std::string* other_pass,
+                    std::vector<std::string> totals = {});
   bool Marked() const;  // the record last read is marked done in the open pass
   // Closes the run: records its end and how many records are left unmarked (into *left),
   // and commits. Without an open run (it could not begin) only the count is made. *left is

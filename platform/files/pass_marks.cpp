@@ -38,6 +38,8 @@ SqliteCode PassMarks::Read(KeyedFile::Progress* progress) {
   }
   last_run.Reset();
   if (rc != SqliteCode::kRow && rc != SqliteCode::kDone) return rc;
+  rc = PassTotals::Read(db_, progress->pass, &progress->totals);
+  if (rc != SqliteCode::kOk) return rc;
   return QueryInteger(db_, "SELECT count(*) FROM progress_records", &progress->marked);
 }
 
@@ -55,7 +57,9 @@ SqliteCode PassMarks::Begin(std::string* other_pass) {
   if (stored_pass == pass_) {
     rc = ReadMarksOfPass(&marked_);
   } else if (stored_pass.empty() || stored_pass == replaces_) {
-    rc = Exec(db_, "DELETE FROM progress_records; DELETE FROM progress_runs;");
+    rc = Exec(
+        db_,
+        "DELETE FROM progress_records; DELETE FROM progress_totals; DELETE FROM progress_runs;");
   } else {
     // Dropping these marks would let this pass convert those records a second time.
     *other_pass = stored_pass;
@@ -89,12 +93,16 @@ SqliteCode PassMarks::StillNewest(bool* newest) {
 }
 
 // Files whose progress tables were made before runs recorded the pass they replace get
-// the column; their runs read as replacing none.
+// the column; their runs read as replacing none. Files made before runs kept sums get
+// their table.
 SqliteCode PassMarks::CreateTables() {
-  SqliteCode rc = Exec(db_,
-                       "CREATE TABLE IF NOT EXISTS progress_runs (run INTEGER PRIMARY KEY, pass TEXT NOT NULL,"
-                       " started TEXT NOT NULL, ended TEXT, left INTEGER, replaces TEXT);"
-                       "CREATE TABLE IF NOT EXISTS progress_records (run INTEGER NOT NULL, id INTEGER NOT NULL);");
+  SqliteCode rc = Exec(
+      db_,
+      "CREATE TABLE IF NOT EXISTS progress_runs (run INTEGER PRIMARY KEY, pass TEXT NOT NULL,"
+      " started TEXT NOT NULL, ended TEXT, left INTEGER, replaces TEXT);"
+      "CREATE TABLE IF NOT EXISTS progress_records (run INTEGER NOT NULL, id INTEGER NOT NULL);"
+      "CREATE TABLE IF NOT EXISTS progress_totals (run INTEGER NOT NULL, name TEXT NOT NULL,"
+      " value TEXT NOT NULL, PRIMARY KEY (run, name));");
   bool has_replaces = false;
   if (rc == SqliteCode::kOk) rc = ReplacesRecorded(&has_replaces);
   if (rc == SqliteCode::kOk && !has_replaces) rc = Exec(db_, "ALTER TABLE progress_runs ADD COLUMN replaces TEXT");

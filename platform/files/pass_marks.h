@@ -19,6 +19,7 @@
 
 #include "platform/files/id_set.h"
 #include "platform/files/keyed_file.h"
+#include "platform/files/pass_totals.h"
 #include "platform/files/sqlite_code.h"
 #include "platform/files/sqlite_statement.h"
 #include "platform/files/write_group.h"
@@ -52,6 +53,8 @@ class PassMarks final : public GroupHooks {
   // A run of the same pass begun later (at another station) took the file over with the
   // marks committed until then, and this one must write no more.
   SqliteCode StillNewest(bool* newest);
+  // The run that Begin opened, by its row in progress_runs.
+  int64_t run() const { return run_; }
   // The run is open once the group that began it has committed.
   void Opened() { open_ = true; }
   // Inside a write group: records the run's end and the records it left.

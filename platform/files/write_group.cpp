@@ -69,6 +69,9 @@ SqliteCode WriteGroup::End(bool commit, bool unregister) {
     }
     s.Reset();
   }
+  if (rc == SqliteCode::kOk && commit) {
+    for (GroupHooks* hooks : hooks_) hooks->GroupCommitted();
+  }
   if (rc != SqliteCode::kOk) {
     if (TransactionOpen()) {
       if (Primary(rc) == SqliteCode::kBusy) return rc;

@@ -42,6 +42,8 @@ class GroupHooks {
   // Before the COMMIT, inside the group: what must commit with it is written now. An error
   // keeps the group from committing, as a failed COMMIT does.
   virtual SqliteCode GroupCommitting() { return SqliteCode::kOk; }
+  // The group's COMMIT succeeded: what was written for it is on disk.
+  virtual void GroupCommitted() {}
   // The group's writes are undone: before its ROLLBACK runs, or after SQLite rolled it
   // back by itself.
   virtual void GroupRollingBack() {}
