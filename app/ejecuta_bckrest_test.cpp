@@ -766,10 +766,15 @@ class AmountBackup : public WithStandIns {
     GLO::RUTADATOSNOMINA = (suite_ / "DNom").string();
     // The suite's hold lies beside the parameters record, as the program names it.
     catalogue::SetDiskName(catalogue::Table::ParameML, DataFile(catalogue::Table::ParameML, suite_ / "Dadm"));
+    // The whole program run here is the only copy at a station of its own, whatever other
+    // tests run beside it.
+    fs::create_directories(suite_ / "run");
+    runtime::test::SetEnvironment("XDG_RUNTIME_DIR", (suite_ / "run").string());
     ErrorManagerGlobal.emplace();
   }
   void TearDown() override {
     ErrorManagerGlobal.reset();
+    runtime::test::UnsetEnvironment("XDG_RUNTIME_DIR");
     catalogue::SetDiskName(catalogue::Table::ParameML, "");
     WithStandIns::TearDown();
     fs::current_path(home_);
