@@ -29,6 +29,7 @@
 #include "platform/files/errors.h"
 #include "platform/files/fault_env.h"
 #include "platform/files/file_check.h"
+#include "platform/files/suite_hold.h"
 #include "platform/files/test_process.h"
 #include "platform/files/test_table.h"
 #include "platform/files/test_walk.h"
@@ -797,6 +798,16 @@ class AmountBackup : public WithStandIns {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_FALSE(runtime::test::ProcessRuns(copy)) << "the script's copy outlived the program";
+    // The script's guard reaps what is left of the script and only then lets the files and
+    // the suite go: a moment after the copy is gone, longer on a busy machine.
+    files::SuiteHold hold;
+    files::SuiteJob recorded;
+    int code = hold.Take(SuiteHoldPath(), &recorded);
+    for (int i = 0; i < 250 && code == 32; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      code = hold.Take(SuiteHoldPath(), &recorded);
+    }
+    EXPECT_EQ(code, 0) << "the suite stayed held after the program and its script died";
   }
 
   // What the program tells a person at its next start, box by box.
