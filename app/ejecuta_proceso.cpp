@@ -1,5 +1,6 @@
 #include "app/ejecuta_proceso.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <optional>
@@ -126,6 +127,7 @@ class ConversionRun {
     for (; i < ConvertedTables().size() && !stopped_; ++i) {
       table_number_ = i;
       first_error_.clear();
+      damaged_records_ = 0;
       ConvertTable(ConvertedTables()[i], checks.Wait(i));
     }
     for (; i < ConvertedTables().size(); ++i) {
@@ -234,6 +236,7 @@ class ConversionRun {
       }
       if (file.Next() != files::kNoError) {
         FileError(t, file);
+        if (file.RecordDamaged()) ++damaged_records_;
         if (file.PositionKnown()) continue;
         return count;
       }
@@ -266,6 +269,7 @@ class ConversionRun {
     }
     std::string error;
     if (damaged) {
+      ++damaged_records_;
       error = "un monto del registro está dañado; el registro no se modificó";
     } else if (file.Put(totals.values()) != files::kNoError) {
       error = Cause(file);
@@ -281,24 +285,38 @@ class ConversionRun {
   }
 
   // Closes the table's run of the pass and keeps the line for the end of the log when
-  // records are left unconverted.
+  // records are left unconverted. A continued run converts them, but for the damaged records
+  // met, which it would meet damaged again.
   void CountLeft(const ConvertedTable& t, files::KeyedFile& file) {
     int64_t left = -1;
     if (file.EndProgress(&left) != files::kNoError) FileError(t, file);
     left_[table_number_] = left;
-    const std::string label = catalogue::Def(t.key.table).label;
-    if (left == 1) {
-      left_lines_.push_back("**** Quedó sin convertir 1 registro de " + label + kConvertedLater);
-      undone_.push_back({&t, WithFirstError("quedó sin convertir 1 registro"), kRunAgain});
-    } else if (left > 1) {
-      left_lines_.push_back("**** Quedaron sin convertir " + std::to_string(left) + " registros de " + label +
-                            kConvertedLater);
-      undone_.push_back(
-          {&t, WithFirstError("quedaron sin convertir " + std::to_string(left) + " registros"),
-           kRunAgain});
-    } else if (left < 0) {
-      LeftUncounted(t, file.Damaged() ? kRestoreOrRepair : kConvertedLater);
+    if (left < 0) {
+      LeftUncounted(t, file.Damaged() || damaged_records_ > 0 ? kRestoreOrRepair : kConvertedLater);
+      return;
     }
+    if (left == 0) return;
+    const int64_t damaged = std::min(damaged_records_, left);
+    const std::string count = std::to_string(left);
+    std::string line = left == 1 ? "**** Quedó sin convertir 1 registro"
+                                 : "**** Quedaron sin convertir " + count + " registros";
+    if (damaged == left) line += left == 1 ? " dañado" : " dañados";
+    line += " de " + std::string(catalogue::Def(t.key.table).label);
+    if (damaged == 0) {
+      line += kConvertedLater;
+    } else {
+      if (damaged < left) {
+        line += "; al ejecutar el proceso otra vez se convertirán todos menos " +
+                (damaged == 1 ? std::string("el registro dañado")
+                              : "los " + std::to_string(damaged) + " registros dañados");
+      }
+      line += kRestoreOrRepair;
+    }
+    left_lines_.push_back(line);
+    undone_.push_back({&t,
+                       WithFirstError(left == 1 ? "quedó sin convertir 1 registro"
+                                                : "quedaron sin convertir " + count + " registros"),
+                       damaged == 0 ? kRunAgain : kRepairAndRunAgain});
   }
 
   // The line for the end of the log of a table whose unconverted records are not known,
@@ -498,6 +516,7 @@ class ConversionRun {
   std::vector<int64_t> left_;            // by table: the records left; -1 when not known
   size_t table_number_ = 0;              // the table being converted
   std::string first_error_;              // of the table being converted
+  int64_t damaged_records_ = 0;   // of the table being converted: met damaged, left unconverted
   std::string parameters_error_;  // why the parameters were not written; empty when they were
   std::string totals_error_;      // why the totals file was not written; empty when it was
   bool stopped_ = false;                  // another pass was met: nothing more is written

@@ -697,21 +697,100 @@ INSTANTIATE_TEST_SUITE_P(
                       CommitFault{"FullDisk", files::test::FaultVfs::Fault::kFullDisk, "disk is full", 5}),
     [](const ::testing::TestParamInfo<CommitFault>& info) { return std::string(info.param.name); });
 
-TEST_F(ConversionSuite, DamagedRecordIsOneErrorAndTheTableGoesOn) {
-  Sql(Table::DetMovML, "UPDATE records SET data = substr(data, 1, length(data) - 1) WHERE id = 3");
-  before_[Table::DetMovML].erase(before_[Table::DetMovML].begin() + 2);
-  RunConversion();
+enum class RecordDamage { kShort, kAmount };
 
-  const uint32_t length = LayoutOf(Table::DetMovML).length;
-  const std::string line = "**** Ha ocurrido un error para detalles de movimientos: El registro 3 de " +
-                           catalogue::DiskName(Table::DetMovML) + " está dañado: tiene " +
-                           std::to_string(length - 1) + " bytes y su estructura pide " + std::to_string(length);
-  // As wide as the list takes it: a long folder name (Windows' temporary folder) cuts it.
-  EXPECT_THAT(LinesOf("+Convirtiendo detalle documentos"), ::testing::ElementsAre(std::string(runtime::Left(line, 210))));
-  EXPECT_THAT(Log(), Contains("**** Quedó sin convertir 1 registro de DetMovML; al ejecutar el proceso otra vez se "
-                              "convertirán"));
-  for (const ConvertedTable& t : ConvertedTables()) ExpectConverted(t);
+class DamagedRecord : public ConversionSuite, public ::testing::WithParamInterface<RecordDamage> {
+ protected:
+  // The lines the runs so far wrote into the log on disk, from the last run's start on.
+  std::vector<std::string> LastRunLines() {
+    const std::vector<std::string> log = LogFileLines();
+    auto start = log.end();
+    for (auto line = log.begin(); line != log.end(); ++line) {
+      if (line->starts_with("Comienza el proceso")) start = line;
+    }
+    return {start, log.end()};
+  }
+};
+
+// The record 3 of DetMovML damaged, the record 2 refused by the file for a cause that goes
+// away, in the run's child process: each gets its line, and the table's line at the end
+// promises a continued run only the record it will convert. The continued run converts it
+// and meets the damaged one again; once the record is whole again (restored or repaired),
+// a continued run converts it, and every record has been converted exactly once.
+TEST_P(DamagedRecord, IsOneErrorAndOnlyWhatAContinuedRunConvertsIsPromised) {
+  const ConvertedTable& t = ConvertedTables()[6];
+  ASSERT_EQ(t.key.table, Table::DetMovML);
+  const std::string path = catalogue::DiskName(t.key.table);
+  const uint32_t length = LayoutOf(t.key.table).length;
+  const std::string whole =
+      files::test::SqlFile(path).Text("SELECT hex(data) FROM records WHERE id = 3");
+  std::string damaged_line = t.error_prefix;
+  if (GetParam() == RecordDamage::kShort) {
+    Sql(t.key.table, "UPDATE records SET data = substr(data, 1, length(data) - 1) WHERE id = 3");
+    damaged_line += "El registro 3 de " + path + " está dañado: tiene " +
+                    std::to_string(length - 1) + " bytes y su estructura pide " +
+                    std::to_string(length);
+  } else {
+    const std::string at = std::to_string(t.amounts[0].offset);
+    Sql(t.key.table, "UPDATE records SET data = CAST(substr(data, 1, " + at +
+                         ") || x'FF' || substr(data, " + at + " + 2) AS BLOB) WHERE id = 3");
+    damaged_line += t.record_text(before_[t.key.table][2].data()) + t.separator +
+                    "un monto del registro está dañado; el registro no se modificó";
+  }
+  Sql(t.key.table,
+      "CREATE TRIGGER refuse BEFORE UPDATE ON records WHEN old.id = 2 BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  Child run({"run", dir_.string(), "end"});
+  ASSERT_EQ(run.Wait(), 0);
+
+  const std::string repair =
+      "; el archivo está dañado: restáurelo de la copia de respaldo o repárelo con la reparación de archivos del "
+      "sistema, y ejecute el proceso otra vez";
+  std::vector<std::string> log = LastRunLines();
+  auto header = std::find(log.begin(), log.end(), t.header);
+  ASSERT_LT(header + 3, log.end());
+  EXPECT_THAT(
+      std::vector<std::string>(header + 1, header + 3),
+      ::testing::UnorderedElementsAre(
+          ::testing::AllOf(StartsWith(t.error_prefix), HasSubstr("refused")), damaged_line));
+  EXPECT_EQ(header[3], ConvertedTables()[7].header);
+  EXPECT_EQ(
+      log[log.size() - 2],
+      "**** Quedaron sin convertir 2 registros de DetMovML; al ejecutar el proceso otra vez se "
+      "convertirán todos menos el registro dañado" +
+          repair);
+  EXPECT_EQ(files::test::SqlFile(path).Text("SELECT count(*) FROM progress_records"), "3");
+
+  Sql(t.key.table, "DROP TRIGGER refuse");
+  screen_.Click("?BTN_EJECUTAR").Answer("Si").Answer("Si").Answer("Aceptar");
+  EjecutaProceso();
+  EXPECT_THAT(screen_.errors(), ::testing::IsEmpty());
+  log = LastRunLines();
+  header = std::find(log.begin(), log.end(), t.header);
+  ASSERT_LT(header + 2, log.end());
+  EXPECT_EQ(header[1], damaged_line);
+  EXPECT_EQ(header[2], ConvertedTables()[7].header);
+  EXPECT_EQ(log[log.size() - 2], "**** Quedó sin convertir 1 registro dañado de DetMovML" + repair);
+  const std::string told = screen_.messages().back().box.text;
+  EXPECT_THAT(told, HasSubstr("(DetMovML.VQF): Quedó sin convertir 1 registro. "));
+  EXPECT_THAT(
+      told,
+      HasSubstr(
+          " Restaure el archivo de la copia de respaldo o repárelo con la reparación de archivos "
+          "del sistema, y ejecute el proceso otra vez."));
+  EXPECT_THAT(told, ::testing::Not(HasSubstr("Quite la causa")));
+
+  Sql(t.key.table, "UPDATE records SET data = x'" + whole + "' WHERE id = 3");
+  ContinueAndExpectEverythingConverted(
+      {UnfinishedLine(6, "1 registro quedó sin convertir (no se pudo leer o escribir)")});
+  ExpectTotals(before_);
 }
+
+INSTANTIATE_TEST_SUITE_P(Damages, DamagedRecord,
+                         ::testing::Values(RecordDamage::kShort, RecordDamage::kAmount),
+                         [](const ::testing::TestParamInfo<RecordDamage>& info) {
+                           return info.param == RecordDamage::kShort ? "ShortRecord"
+                                                                     : "DamagedAmount";
+                         });
 
 TEST_F(ConversionSuite, TableHeldByAnotherStationIsOneLineAndTheContinuedRunConvertsIt) {
   Station station(FILES_TEST_HELPER, catalogue::DiskName(Table::Movbanco));

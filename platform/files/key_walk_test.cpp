@@ -143,6 +143,7 @@ TEST_F(KeyWalkFaultsTest, ADamagedRecordIsSteppedOverAndTheGroupStays) {
     if (t.file.Next() != 0) {
       EXPECT_EQ(t.file.Code(), kFileSystemError);
       EXPECT_TRUE(t.file.PositionKnown());
+      EXPECT_TRUE(t.file.RecordDamaged());
       EXPECT_EQ(t.file.Detail(), "El registro 3 de " + path_ + " está dañado: tiene 28 bytes y su estructura pide 29");
       EXPECT_EQ(t.file.Put(), kRecordNotAvailable);
       continue;

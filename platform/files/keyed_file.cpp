@@ -143,6 +143,7 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
   bool IsOpen() const { return db_ != nullptr; }
 
   bool PositionKnown() const { return db_ != nullptr && !damaged_ && key_ >= 0 && !read_failed_; }
+  bool RecordDamaged() const { return errors_.record_damaged(); }
 
   int Set(int key) {
     if (int rc = ReadyKey(key); rc != kNoError) return rc;
@@ -866,6 +867,7 @@ int KeyedFile::Delete() { LOCKED(Delete()); }
 int KeyedFile::Records() { LOCKED(Records()); }
 int KeyedFile::Commit() { LOCKED(Commit()); }
 bool KeyedFile::PositionKnown() const { LOCKED(PositionKnown()); }
+bool KeyedFile::RecordDamaged() const { LOCKED(RecordDamaged()); }
 int KeyedFile::CheckNotHeldByAnotherStation() { LOCKED(CheckNotHeldByAnotherStation()); }
 int KeyedFile::ReadProgress(Progress* progress) { LOCKED(ReadProgress(progress)); }
 int KeyedFile::BeginProgress(std::string_view pass, std::string_view replaces,

@@ -79,6 +79,10 @@ class KeyedFile {
   // past (the buffer then holds no record to write); false when the file cannot be read
   // on from here.
   bool PositionKnown() const;
+  // After a failed Next or Get: true when the failure was one record whose bytes do not fit
+  // the layout (90, as for a commit that was lost). The file holds the record so: every
+  // read of it fails alike until the file is repaired or restored.
+  bool RecordDamaged() const;
   // True when no further record follows the position, and also after any error (the error
   // stays in Code()), so that a walk's loop always ends.
   bool Eof();

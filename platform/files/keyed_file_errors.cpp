@@ -40,6 +40,7 @@ std::string FileSystemFault(const std::string& file, const std::string& cause) {
 int ErrorReport::Done(int code, std::string detail) {
   code_ = code;
   detail_ = std::move(detail);
+  record_damaged_ = false;
   return code;
 }
 
@@ -153,8 +154,11 @@ int ErrorReport::LockedByAnotherStation(int code) {
 }
 
 int ErrorReport::BadRecord(int64_t id, size_t size, uint32_t length) {
-  return Done(kFileSystemError, "El registro " + std::to_string(id) + " de " + path_ + " está dañado: tiene " +
-                                    std::to_string(size) + " bytes y su estructura pide " + std::to_string(length));
+  Done(kFileSystemError, "El registro " + std::to_string(id) + " de " + path_ +
+                             " está dañado: tiene " + std::to_string(size) +
+                             " bytes y su estructura pide " + std::to_string(length));
+  record_damaged_ = true;
+  return code_;
 }
 
 int ErrorReport::OtherPass(const std::string& pass) {

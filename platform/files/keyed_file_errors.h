@@ -30,6 +30,8 @@ class ErrorReport {
 
   int code() const { return code_; }
   const std::string& detail() const { return detail_; }
+  // The last call failed on a record whose bytes do not fit the layout (BadRecord).
+  bool record_damaged() const { return record_damaged_; }
 
   // Every call ends here: `code` with its detail (none for success) is what the instance
   // reports until its next call.
@@ -93,6 +95,7 @@ class ErrorReport {
   Env* const env_;
   int code_ = 0;
   std::string detail_;
+  bool record_damaged_ = false;
 };
 
 }  // namespace files

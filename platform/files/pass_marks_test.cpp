@@ -269,6 +269,7 @@ TEST_F(PassMarksTest, TheLeftOverCountIsWhatTheFileHoldsWhateverFails) {
       while (!t.file.Eof()) {
         if (t.file.Next() != 0) {
           failed = true;
+          EXPECT_FALSE(t.file.RecordDamaged()) << t.file.Detail();  // a failing disk, not a record
           if (t.file.PositionKnown()) continue;
           break;
         }
