@@ -148,9 +148,8 @@ const Factor& CurrentFactor() {
 // holds, and the factor), where neither the scaling nor the division can fail. nullopt
 // outside that range. The cut after kQuotientPlaces and the rounding depend only on the
 // quotient cut to three decimals, so that is all that is computed.
-std::optional<Int128> HundredthsOfQuotient(const Decimal& amount, const Factor& factor) {
-  const Int128 a = amount.Units();
-  if (a <= -kBelow64Bits || a >= kBelow64Bits || !factor.in_64_bits || amount.Places() > kQuotientPlaces) {
+std::optional<Int128> HundredthsOfQuotient(Int128 a, int places, const Factor& factor) {
+  if (a <= -kBelow64Bits || a >= kBelow64Bits || !factor.in_64_bits || places > kQuotientPlaces) {
     return std::nullopt;
   }
   const bool negative = (a < 0) != factor.negative;
@@ -158,7 +157,7 @@ std::optional<Int128> HundredthsOfQuotient(const Decimal& amount, const Factor& 
   const uint64_t divisor = factor.divisor;
   // |quotient| × 1000 = magnitude × 10^exponent / divisor; the usual factor (100000)
   // leaves nothing to divide by.
-  const int exponent = 3 + factor.zeros - amount.Places();
+  const int exponent = 3 + factor.zeros - places;
   UInt128 thousandths;
   if (exponent >= 0) {  // at most 3 + 4: the product fits 128 bits
     const UInt128 scaled = static_cast<UInt128>(magnitude) * kPow10[static_cast<size_t>(exponent)];
@@ -183,20 +182,23 @@ struct Conversion {
 
 // From 0 up to, not including, 1000: compared on the units for the places of every amount
 // a record holds.
-bool IsSmallAmount(const Decimal& amount) {
-  if (amount.Places() > kQuotientPlaces) return amount.Sign() >= 0 && amount < kThousand;
-  return amount.Units() >= 0 && amount.Units() < 1000 * static_cast<Int128>(kPow10[static_cast<size_t>(amount.Places())]);
+bool IsSmallAmount(Int128 units, int places) {
+  if (places > kQuotientPlaces) return units >= 0 && Decimal::FromUnits(units, places) < kThousand;
+  return units >= 0 && units < 1000 * static_cast<Int128>(kPow10[static_cast<size_t>(places)]);
 }
 
-Conversion Convert(const Decimal& amount) {
-  if (IsSmallAmount(amount)) return {Conversion::kSmallAmount};
+// The amount units × 10^-places: the amounts of record fields come as their units, so that
+// no Decimal is made for them unless the 64-bit arithmetic cannot hold them.
+Conversion Convert(Int128 units, int places) {
+  if (IsSmallAmount(units, places)) return {Conversion::kSmallAmount};
   const Factor& factor = CurrentFactor();
   if (!factor.fitted || factor.fitted->Sign() == 0) return {Conversion::kError};
-  if (const std::optional<Int128> hundredths = HundredthsOfQuotient(amount, factor)) {
+  if (const std::optional<Int128> hundredths = HundredthsOfQuotient(units, places, factor)) {
     return {Conversion::kDivided, *hundredths};
   }
   try {
-    const Decimal quotient = Decimal::Divide(amount, *factor.fitted, kQuotientPlaces);
+    const Decimal quotient =
+        Decimal::Divide(Decimal::FromUnits(units, places), *factor.fitted, kQuotientPlaces);
     return {Conversion::kDivided, quotient.Round(2).UnitsAt(2)};
   } catch (const runtime::DecimalError&) {  // beyond what the division holds
     return {Conversion::kError};
@@ -209,7 +211,7 @@ std::string ConvierteMonto(std::string_view amount) {
   return WithoutFormatting(amount, [](std::string_view x) -> std::string {
     const std::optional<Decimal> value = Number(x);
     if (!value) return kError;
-    const Conversion converted = Convert(*value);
+    const Conversion converted = Convert(value->Units(), value->Places());
     switch (converted.kind) {
       case Conversion::kSmallAmount: return "0.01";
       case Conversion::kDivided: return RightAligned(converted.hundredths, 2);
@@ -269,9 +271,9 @@ int32_t PotenciaDiez(int32_t base, int32_t exponent) {
 }
 
 bool ConvertAmountField(uint8_t* field, int digits, ConvertedAmount* converted_amount) {
-  const std::optional<Decimal> amount = runtime::LoadDecimalField(field, digits, 2);
-  if (!amount) return false;
-  const Conversion converted = Convert(*amount);
+  const std::optional<Int128> before = runtime::LoadDecimalFieldUnits(field, digits);
+  if (!before) return false;
+  const Conversion converted = Convert(*before, 2);
   Int128 hundredths = 1;  // the small-amount rule's 0.01
   if (converted.kind == Conversion::kError) return false;
   if (converted.kind == Conversion::kDivided) {
@@ -281,11 +283,9 @@ bool ConvertAmountField(uint8_t* field, int digits, ConvertedAmount* converted_a
     hundredths = converted.hundredths;
     if (hundredths < 0 ? hundredths <= -kTenTo17 : hundredths >= 10 * kTenTo17) return false;
   }
-  if (!runtime::StoreDecimalField(field, digits, 2, Decimal::FromUnits(hundredths, 2)))
-    return false;
+  if (!runtime::StoreDecimalFieldUnits(field, digits, hundredths)) return false;
   if (converted_amount != nullptr) {
-    *converted_amount = {amount->UnitsAt(2), hundredths,
-                         converted.kind == Conversion::kSmallAmount};
+    *converted_amount = {*before, hundredths, converted.kind == Conversion::kSmallAmount};
   }
   return true;
 }

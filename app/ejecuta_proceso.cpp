@@ -47,6 +47,8 @@ constexpr int kNewFactor = 100000;
 // Repaints during a table are spaced this far apart at least, so that painting does not
 // slow the run down; the first record of every table is always shown.
 constexpr auto kRepaintInterval = std::chrono::milliseconds(40);
+// The clock is read for that every so many records only, not for each of millions.
+constexpr int kRecordsPerClockRead = 16;
 
 using Locals = EjecutaProcesoLocals;
 
@@ -242,7 +244,7 @@ class ConversionRun {
       }
       ++count;
       if (file.Marked()) continue;
-      const bool repaint = count == 1 || RepaintDue();
+      const bool repaint = count == 1 || (count % kRecordsPerClockRead == 0 && RepaintDue());
       if (repaint) {
         Status("  --> Procesando " + t.progress(record));
         window_.Display(kStatusLine);

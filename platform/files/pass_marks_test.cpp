@@ -202,6 +202,36 @@ TEST_F(PassMarksTest, MarksCountOnlyForTheirOwnPassAndOnlyTheReplacedPassLosesTh
   EXPECT_EQ(Amounts(), (std::vector<int>{1, 1, 0, 0, 0}));
 }
 
+// Records numbered far apart, as in a file whose records were added and deleted over the
+// years: a continued run finds the mark of each record again, and the count of those left
+// holds, whatever their numbers.
+TEST_F(PassMarksTest, MarksAreFoundAgainHoweverFarApartTheRecordsAreNumbered) {
+  ASSERT_EQ(test::SqlFile(path_).Exec(
+                "UPDATE records SET id = CASE id WHEN 1 THEN 4194303 WHEN 2 THEN 4194304 "
+                "WHEN 3 THEN 1099511627776 ELSE id END"),
+            "");
+  Table t;
+  for (const int converted : {3, 5}) {
+    SCOPED_TRACE(std::to_string(converted) + " records converted");
+    ASSERT_EQ(t.file.Open(path_), 0);
+    ASSERT_EQ(test::BeginPass(t.file, "pasada"), 0);
+    std::vector<int32_t> marked;
+    t.file.SetStart(test::kCode);
+    while (!t.file.Eof()) {
+      ASSERT_EQ(t.file.Next(), 0) << t.file.Detail();
+      if (t.file.Marked()) marked.push_back(t.Code());
+      if (!t.file.Marked() && t.Code() <= converted) {
+        ASSERT_EQ(t.file.Put(), 0) << t.file.Detail();
+      }
+    }
+    EXPECT_EQ(marked, converted == 3 ? std::vector<int32_t>{} : (std::vector<int32_t>{1, 2, 3}));
+    int64_t left = -1;
+    EXPECT_EQ(t.file.EndProgress(&left), 0);
+    EXPECT_EQ(left, 5 - converted);
+    ASSERT_EQ(t.file.Close(), 0);
+  }
+}
+
 // Two runs of one pass on one file, as two stations that both continue it: the one begun
 // later reads every mark the first committed and takes the file over, and the first
 // writes nothing more, so that each record is converted once.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -82,6 +83,30 @@ constexpr std::array<uint8_t, 100> kPackedByte = [] {
   for (int v = 0; v < 100; ++v) b[v] = static_cast<uint8_t>((v / 10) << 4 | v % 10);
   return b;
 }();
+
+// Eight bytes as one number, the first the most significant.
+uint64_t BigEndianWord(const uint8_t (&bytes)[8]) {
+  uint64_t word;
+  std::memcpy(&word, bytes, 8);
+  return std::endian::native == std::endian::little ? __builtin_bswap64(word) : word;
+}
+
+// Whether each half-byte of the word is a digit: one above 9 has its 8 bit and its 4 or 2
+// bit set.
+bool AllDigits(uint64_t packed) {
+  constexpr uint64_t kBit = 0x1111111111111111;
+  const uint64_t eights = packed >> 3 & kBit, fours = packed >> 2 & kBit, twos = packed >> 1 & kBit;
+  return (eights & (fours | twos)) == 0;
+}
+
+// The number that the word's 16 packed digits spell, most significant first: the digits
+// are joined in pairs, then fours, then eights, every lane at once.
+uint64_t PackedNumber(uint64_t packed) {
+  uint64_t x = (packed & 0x0F0F0F0F0F0F0F0F) + (packed >> 4 & 0x0F0F0F0F0F0F0F0F) * 10;
+  x = (x & 0x00FF00FF00FF00FF) + (x >> 8 & 0x00FF00FF00FF00FF) * 100;
+  x = (x & 0x0000FFFF0000FFFF) + (x >> 16 & 0x0000FFFF0000FFFF) * 10000;
+  return (x & 0xFFFFFFFF) + (x >> 32) * 100000000;
+}
 
 // Writes the packed digits of a magnitude that fits the field's `size` bytes, with the sign
 // half-byte: the last byte holds the lowest digit and the sign, every byte before it two
@@ -296,48 +321,54 @@ std::string RealToText(double value) {
 }
 
 std::optional<Decimal> LoadDecimalField(const uint8_t* field, int digits, int places) {
+  const std::optional<Int128> units = LoadDecimalFieldUnits(field, digits);
+  if (!units) return std::nullopt;
+  return Decimal::FromUnits(*units, places);
+}
+
+std::optional<Int128> LoadDecimalFieldUnits(const uint8_t* field, int digits) {
   const size_t size = DecimalFieldSize(digits);
   const int sign = field[size - 1] & 0x0F;
   if (sign != 0x0 && sign != 0xD) return std::nullopt;
-  // Two digits a byte, then the last digit beside the sign; gathered in 64 bits for the
-  // first nine bytes (18 digits and the last one fit), in 128 beyond.
-  const size_t pairs = size - 1, head_pairs = std::min<size_t>(pairs, 9);
-  uint64_t head = 0;
-  size_t i = 0;
-  while (i < head_pairs && field[i] == 0) ++i;  // leading zeros
-  for (; i < head_pairs; ++i) {
-    const uint8_t two = kPackedValue[field[i]];
-    if (two == kNotDigits) return std::nullopt;
-    head = head * 100 + two;
-  }
   const int last = field[size - 1] >> 4;
   if (last > 9) return std::nullopt;
+  // Two digits a byte, then the last digit beside the sign. Up to eight bytes (17 digits,
+  // every amount a record holds) are read as one 64-bit word, the leading zeros included,
+  // and turned into their number a word at a time; beyond that byte by byte in 128 bits.
+  const size_t pairs = size - 1;
   Int128 units;
-  if (pairs == head_pairs) {
-    units = static_cast<Int128>(head * 10 + static_cast<uint64_t>(last));
+  if (pairs <= 8) {
+    uint8_t bytes[8] = {};
+    if (pairs == 8) {  // DECIMAL(17, x), most amounts: a load of a known size
+      std::memcpy(bytes, field, 8);
+    } else {
+      std::memcpy(bytes + 8 - pairs, field, pairs);
+    }
+    const uint64_t packed = BigEndianWord(bytes);
+    if (!AllDigits(packed)) return std::nullopt;
+    units = static_cast<Int128>(PackedNumber(packed) * 10 + static_cast<uint64_t>(last));
   } else {
-    units = static_cast<Int128>(head);
-    for (; i < pairs; ++i) {
+    units = 0;
+    for (size_t i = 0; i < pairs; ++i) {
       const uint8_t two = kPackedValue[field[i]];
       if (two == kNotDigits) return std::nullopt;
       units = units * 100 + two;
     }
     units = units * 10 + last;
   }
-  return Decimal::FromUnits(sign == 0xD ? -units : units, places);
+  return sign == 0xD ? -units : units;
 }
 
 bool StoreDecimalField(uint8_t* field, int digits, int places, const Decimal& value) {
-  // A value with the field's places (every converted amount) needs no rounding: it fits
-  // when its units have at most `digits` digits.
-  Int128 units = value.Units();
-  if (value.Places() != places) {
-    const std::optional<Decimal> fitted = value.Fit(digits, places);
-    if (!fitted) return false;
-    units = fitted->UnitsAt(places);
-  } else if (digits < Decimal::kMaxDigits && Abs128(units) >= kPow10[static_cast<size_t>(digits)]) {
+  // A value with the field's places (every converted amount) needs no rounding.
+  if (value.Places() == places) return StoreDecimalFieldUnits(field, digits, value.Units());
+  const std::optional<Decimal> fitted = value.Fit(digits, places);
+  return fitted && StoreDecimalFieldUnits(field, digits, fitted->UnitsAt(places));
+}
+
+bool StoreDecimalFieldUnits(uint8_t* field, int digits, Int128 units) {
+  if (digits < Decimal::kMaxDigits && Abs128(units) >= kPow10[static_cast<size_t>(digits)])
     return false;
-  }
   const auto magnitude = static_cast<UInt128>(Abs128(units));
   const size_t size = DecimalFieldSize(digits);
   if (magnitude <= UINT64_MAX) {

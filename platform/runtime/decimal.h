@@ -112,10 +112,16 @@ constexpr size_t DecimalFieldSize(int digits) { return static_cast<size_t>(digit
 // The field's value; nullopt when a digit half-byte is above 9 or the sign half-byte is
 // neither 0x0 nor 0xD (a damaged field is never read as a number).
 std::optional<Decimal> LoadDecimalField(const uint8_t* field, int digits, int places);
+// The same value as a count of the field's smallest unit (-12345 for -123.45 in a field of
+// two places), for code that converts millions of fields and keeps to integers.
+std::optional<Int128> LoadDecimalFieldUnits(const uint8_t* field, int digits);
 
 // Stores the value rounded half away from zero to the field's places. Returns false and
 // leaves the field untouched when the value's integer part does not fit the field.
 [[nodiscard]] bool StoreDecimalField(uint8_t* field, int digits, int places, const Decimal& value);
+// Stores `units` of the field's smallest unit; false, the field untouched, when they have
+// more than `digits` digits.
+[[nodiscard]] bool StoreDecimalFieldUnits(uint8_t* field, int digits, Int128 units);
 
 // The field's value as exact text (Decimal::ToText), and as the nearest double.
 std::optional<std::string> DecimalFieldText(const uint8_t* field, int digits, int places);

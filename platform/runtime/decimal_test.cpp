@@ -155,6 +155,25 @@ TEST(DecimalField, DamagedHalfBytesAreNotANumber) {
   EXPECT_FALSE(LoadDecimalField(bad_sign, 5, 2).has_value());
   EXPECT_FALSE(DecimalFieldText(bad_sign, 5, 2).has_value());
   EXPECT_FALSE(LoadDecimalFieldAsDouble(bad_sign, 5, 2).has_value());
+  // Any half-byte above 9, wherever it stands among the digits of a field of any size, and
+  // whatever its neighbours hold.
+  for (const int digits : {5, 15, 17, 19}) {
+    for (const uint8_t fill : {0x00, 0x99}) {
+      std::vector<uint8_t> field(DecimalFieldSize(digits), fill);
+      field.back() = static_cast<uint8_t>(fill & 0xF0);
+      for (size_t half = 0; half < 2 * field.size() - 1; ++half) {
+        const int shift = half % 2 == 0 ? 4 : 0;
+        uint8_t& byte = field[half / 2];
+        const uint8_t kept = byte;
+        for (int value = 9; value <= 15; ++value) {
+          byte = static_cast<uint8_t>((kept & ~(0x0F << shift)) | value << shift);
+          EXPECT_EQ(LoadDecimalField(field.data(), digits, 2).has_value(), value == 9)
+              << digits << " digits, half-byte " << half << " set to " << value;
+        }
+        byte = kept;
+      }
+    }
+  }
 }
 
 TEST(Decimal, RealsAsTextHaveAtMostFifteenDigits) {
