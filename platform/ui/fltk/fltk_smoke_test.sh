@@ -1,7 +1,8 @@
 #!/bin/sh
 # Opens the demo window under a virtual X server, types into it and presses keys as a
 # person would (xdotool), keeps screenshots in the output folder, and checks what the
-# window took and that its question box, over the window, reads whole on the screen.
+# window took and that its question box, over the window, reads whole on the screen, and
+# that a box of more lines than the screen holds stays on it and scrolls.
 # Skips (77) where no X server can be started. A Windows build's demo runs under
 # $DINARVEX_RUN_WITH (wine).
 #   fltk_smoke_test.sh DEMO OUTPUT_FOLDER
@@ -13,6 +14,23 @@ out=$2
 # A screenshot of the whole screen, kept in the output folder.
 shot() {
   "$(dirname "$0")/../../../tools/screenshot.sh" "$out/$1"
+}
+
+# The box of 80 lines in `win`: within the 800x600 screen, at most 640 pixels wide, whole
+# on the screen, and its text moves under the mouse wheel.
+long_box_fits() {
+  box_on_screen "$out/long"
+  eval "$(xdotool getwindowgeometry --shell "$win")"
+  [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le 800 ] && [ $((Y + HEIGHT)) -le 600 ] ||
+    fail "the long box, ${WIDTH}x$HEIGHT at $X,$Y, is not within the 800x600 screen"
+  [ "$WIDTH" -le 640 ] || fail "the long box is $WIDTH pixels wide"
+  xdotool mousemove --window "$win" 200 100 click --repeat 10 5
+  sleep 0.5
+  screen_shot "$out/long.scrolled.screen.png"
+  convert "$out/long.scrolled.screen.png" -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage "$out/long.scrolled.png"
+  moved=$(compare -metric AE "$out/long.png" "$out/long.scrolled.png" null: 2>&1) || true
+  [ "$moved" != 0 ] || fail "the long box's text did not move under the mouse wheel"
+  echo "ok: the long box fits the screen and scrolls"
 }
 
 # The person's part, run inside the virtual X server.
@@ -34,6 +52,9 @@ session() {
   wait_window "^Confirmar"
   xdotool windowfocus "$win"
   box_on_screen "$out/message"
+  xdotool key Return
+  wait_window "^Registro largo"
+  long_box_fits
   xdotool key Return
   wait "$pid"
 }
@@ -57,3 +78,4 @@ grep -qx "usuario=ADMIN" "$out/demo.out"
 grep -qx "nota=hola" "$out/demo.out"
 grep -qx "dos" "$out/demo.out"
 grep -qx "respuesta=1" "$out/demo.out"
+grep -qx "largo=1" "$out/demo.out"
