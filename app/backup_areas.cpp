@@ -62,13 +62,16 @@ bool FitsOnDisk(const std::string& file, std::uintmax_t bytes) {
 
 CopyPlan PlanCopy(Direction direction, const std::string& backup_folder) {
   CopyPlan plan;
-  for (const Area& area : Areas()) {
+  const std::vector<Area> areas = Areas();
+  for (size_t index = 0; index < areas.size(); ++index) {
+    const Area& area = areas[index];
     if (area.data.empty()) continue;
     if (direction == Direction::Backup) {
       const std::string copies = BackupSet(backup_folder).StagedArea(area.copies);
       for (const std::string& name : RecordFileNames(area.data)) {
         plan.quiet.push_back(runtime::JoinPath(area.data, name));
-        plan.copies.push_back({runtime::JoinPath(area.data, name), runtime::JoinPath(copies, name)});
+        plan.copies.push_back(
+            {runtime::JoinPath(area.data, name), runtime::JoinPath(copies, name), 0, index});
       }
     } else {
       const std::string copies = runtime::JoinPath(backup_folder, area.copies);
@@ -85,7 +88,8 @@ CopyPlan PlanCopy(Direction direction, const std::string& backup_folder) {
       }
       for (const std::string& name : copied) {
         plan.check_before.push_back(runtime::JoinPath(copies, name));
-        plan.copies.push_back({runtime::JoinPath(copies, name), runtime::JoinPath(area.data, name)});
+        plan.copies.push_back(
+            {runtime::JoinPath(copies, name), runtime::JoinPath(area.data, name), 0, index});
         quiet.insert(runtime::JoinPath(area.data, name));
       }
       plan.quiet.insert(plan.quiet.end(), quiet.begin(), quiet.end());

@@ -22,6 +22,7 @@ struct PlannedCopy {
   std::string source;
   std::string target;
   std::uintmax_t size = 0;
+  size_t area = 0;  // in the scripts' order: administrative, accounting, payroll
 };
 
 // The record files (named "*.vqf" in any case) around one run of a script, full paths.

@@ -11,4 +11,8 @@ namespace app {
 // RESBACK.sh).
 std::string ScriptFile(std::string_view batch_script);
 
+// What a copy script's exit code 2 means on this platform: it could not use the backup
+// folder `folder`, and did nothing.
+std::string BackupFolderFault(std::string_view batch_script, const std::string& folder);
+
 }  // namespace app
