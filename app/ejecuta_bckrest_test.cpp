@@ -531,8 +531,9 @@ TEST_F(BackupWindow, ScriptThatFailsForOneCauseSaysItOnce) {
                 for (const std::string& fault : faults) fitted.push_back(Row(fault));
                 return fitted;
               }());
-    if (is_backup && !backup_gone)
+    if (is_backup && !backup_gone) {
       EXPECT_EQ(ReadWholeFile(Mark()), std::string(kMarkDate) + "\r\n");
+    }
   }
 }
 
