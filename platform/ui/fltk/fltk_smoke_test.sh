@@ -16,13 +16,13 @@ shot() {
   "$(dirname "$0")/../../../tools/screenshot.sh" "$out/$1"
 }
 
-# The box of 80 lines in `win`: within the 800x600 screen, at most 640 pixels wide, whole
+# The box of 80 lines in `win`: within the 1024x768 screen, at most 640 pixels wide, whole
 # on the screen, and its text moves under the mouse wheel.
 long_box_fits() {
   box_on_screen "$out/long"
   eval "$(xdotool getwindowgeometry --shell "$win")"
-  [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le 800 ] && [ $((Y + HEIGHT)) -le 600 ] ||
-    fail "the long box, ${WIDTH}x$HEIGHT at $X,$Y, is not within the 800x600 screen"
+  [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le 1024 ] && [ $((Y + HEIGHT)) -le 768 ] ||
+    fail "the long box, ${WIDTH}x$HEIGHT at $X,$Y, is not within the 1024x768 screen"
   [ "$WIDTH" -le 640 ] || fail "the long box is $WIDTH pixels wide"
   xdotool mousemove --window "$win" 200 100 click --repeat 10 5
   sleep 0.5
@@ -70,7 +70,9 @@ rm -f "$out"/*.png "$out"/demo.out
 # Under the sanitizers: the system's font libraries hold their caches to the end.
 export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan_suppressions.txt:print_suppressions=0"
 session_status=0
-timeout 150 xvfb-run -a -s "-screen 0 800x600x24" "$0" "$demo" "$out" --session || session_status=$?
+# The screen of tools/windows/test.sh's display: one wine server serves all its tests, and
+# tells every program the screen size of the display it started on.
+timeout 150 xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$demo" "$out" --session || session_status=$?
 sed -i 's/\r$//' "$out/demo.out"  # a Windows program's line ends
 cat "$out/demo.out"
 [ "$session_status" = 0 ] || fail "the session ended with status $session_status"
