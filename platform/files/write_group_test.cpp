@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -227,8 +228,10 @@ struct MoveCase {
   GroupState to;
   bool ok;            // the move's code is kOk
   const char* heard;  // what the hooks heard of the move
-  int rows_after;     // rows in the file once the group is over (the group added one); -1: not read
+  int rows_after;     // rows in the file once all is let go (a group that writes adds one)
 };
+
+void PrintTo(const MoveCase& c, std::ostream* out) { *out << c.name; }
 
 class WriteGroupMoves : public ::testing::Test {
  protected:
