@@ -385,7 +385,7 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
     SqliteCode rc = marks_.Begin(other_pass);
     if (rc == SqliteCode::kOk && other_pass->empty()) rc = totals_.Begin(marks_.run());
     if (!other_pass->empty()) {
-      group_.RollBack();
+      if (group_.open()) group_.RollBack();
       return errors_.OtherPass(*other_pass);
     }
     if (rc != SqliteCode::kOk) {
@@ -439,13 +439,14 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
     return Done(kNoError);
   }
 
-  // The cascade's transaction: a write group that only its owner ends. The background
-  // committer, the due check of Succeeded and a peer's request all leave it open. It is
-  // known by its group's serial: a failed write can make SQLite roll the whole transaction
-  // back, and a read after that opens a group of its own, which is not the transaction.
+  // The cascade's transaction: a write group that only its owner ends (kCascade,
+  // write_group.h). The background committer, the due check of Succeeded and a peer's
+  // request all leave it open. A failed write can make SQLite roll the whole transaction
+  // back (kCascadeLost): a read after that opens a group of its own, which is not the
+  // transaction, and no write is taken until the owner ends the transaction.
   int BeginTransaction() {
     if (int rc = Ready(); rc != kNoError) return rc;
-    if (transaction_ != 0) return Done(kNoError);
+    if (group_.in_cascade()) return Done(kNoError);
     if (group_.open()) {
       const SqliteCode rc = group_.Commit();
       if (rc != SqliteCode::kOk) return FailSql(rc);
@@ -453,14 +454,17 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
     EndPeerGroups(identity_, this);
     if (SqliteCode rc = group_.BeginExclusive(); rc != SqliteCode::kOk) return FailSql(rc);
     if (int code = ReadNextId(); code != kNoError) return code;
-    transaction_ = group_.serial();
+    group_.HoldForCascade();
     return Done(kNoError);
   }
 
+  // Even a failed rollback counts as the transaction lost: it can only have happened in
+  // the transaction, since a file that could not be rolled back refuses BeginTransaction.
   int CommitTransaction() {
-    if (transaction_ == 0) return Done(kNoError);
+    if (group_.state() == GroupState::kRollBackFailed) return errors_.TransactionLost();
+    if (!group_.in_cascade()) return Done(kNoError);
     const bool lost = !TransactionHeld();
-    transaction_ = 0;
+    group_.DropCascade();
     if (lost) return errors_.TransactionLost();
     const SqliteCode rc = group_.Commit();
     if (rc == SqliteCode::kOk) return Done(kNoError);
@@ -470,9 +474,9 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
   }
 
   int RollbackTransaction() {
-    if (transaction_ == 0) return Done(kNoError);
+    if (!group_.in_cascade()) return Done(kNoError);
     const bool held = TransactionHeld();
-    transaction_ = 0;
+    group_.DropCascade();
     walk_.Forget();
     if (!held) return Done(kNoError);
     const SqliteCode rc = group_.RollBack();
@@ -729,7 +733,7 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
   // a cascade's transaction is lost, no write goes into a group of its own until the
   // transaction ends: it would commit part of the cascade alone.
   int BeginWrite() {
-    if (transaction_ != 0 && !TransactionHeld()) return errors_.TransactionLost();
+    if (group_.in_cascade() && !TransactionHeld()) return errors_.TransactionLost();
     if (group_.writes()) return kNoError;
     if (group_.open() && group_.Commit() != SqliteCode::kOk) return FailSql(SqliteCode::kError);
     EndPeerGroups(identity_, this);
@@ -747,7 +751,7 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
     const SqliteCode rc = marks_.StillNewest(&newest);
     if (rc == SqliteCode::kOk && newest) return kNoError;
     const int code = rc == SqliteCode::kOk ? errors_.RunTakenOver() : FailSql(rc);
-    group_.RollBack();
+    if (group_.open()) group_.RollBack();
     if (rc == SqliteCode::kOk) marks_.Close();
     return code;
   }
@@ -766,8 +770,8 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
     return kNoError;
   }
 
-  // The open group is the cascade's transaction (group serials start at 1).
-  bool TransactionHeld() const { return group_.open() && group_.serial() == transaction_; }
+  // The open group is the cascade's transaction.
+  bool TransactionHeld() const { return group_.state() == GroupState::kCascade; }
 
   // Ends the group of the call that succeeded once it is due; code 0 unless the group's
   // writes were lost.
@@ -797,7 +801,6 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
     whole_locked_ = false;
     damaged_ = false;
     read_failed_ = false;
-    transaction_ = 0;
     current_id_ = 0;
     key_ = -1;
   }
@@ -821,8 +824,7 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
   int pending_error_ = kNoError;  // a background commit that failed, told by the next call
   std::string pending_detail_;
 
-  uint64_t transaction_ = 0;  // the serial of a cascade's transaction's group (BeginTransaction); 0: none
-  int64_t next_id_ = 0;          // the id of the next record added in the write group
+  int64_t next_id_ = 0;  // the id of the next record added in the write group
 
   int key_ = -1;          // the key of the position, -1 before the first Set
   std::string bound_;     // the position: Next reads the first column above it

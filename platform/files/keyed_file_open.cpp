@@ -172,8 +172,9 @@ SqliteCode CheckWholePages(sqlite3* db, Env* env, const std::string& path, std::
     *cut_short = "El archivo " + path + " está dañado: mide " + std::to_string(size) +
                  " bytes y debería medir " + std::to_string(pages * page_size);
   }
-  Exec(db, "COMMIT");
-  return rc;
+  // A read transaction left open would stand in the way of the instance's first group.
+  const SqliteCode commit = Exec(db, "COMMIT");
+  return rc != SqliteCode::kOk ? rc : commit;
 }
 
 SqliteCode ChooseWriteInPlace(sqlite3* db, const RecordLayout& layout, bool* in_place) {
