@@ -27,6 +27,8 @@
 namespace app {
 namespace {
 
+using namespace EjecutaBCKRESTControls;
+
 // A line as the reader hands it over: at most 256 characters.
 constexpr size_t kLineBufferSize = 257;
 
@@ -319,7 +321,8 @@ void EjecutaBCKRESTWindow::MuestraLog(const Job& job, bool report_missing_log) {
 // field: the text of its double value.
 void EjecutaBCKRESTWindow::Calc() {
   Update();
-  const std::string converted = ConvierteMonto(runtime::RealToText(loc_.MONTOX.ToDouble()));
+  const std::string converted =
+      ConvierteMonto(runtime::RealToText(loc_.MONTOX.ToDouble()), GLO::FACTORC);
   // "Error" stays "Error" rather than showing as an amount of zero.
   const auto value = runtime::Decimal::Parse(converted);
   loc_.MONTOS = runtime::FitString(value ? runtime::FormatNumber(*value, "n-15.2") : converted, 20);
