@@ -13,6 +13,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/disk_names.h"
 #include "catalogue/generated/fields.h"
+#include "catalogue/modules.h"
 #include "catalogue/record.h"
 #include "catalogue/table_managers.h"
 #include "platform/files/errors.h"
@@ -38,7 +39,7 @@ bool HoldsLoginRights() {
 }
 
 void ClearRecord(Table table) {
-  library::ClearRecord(*catalogue::FileManagerOf(table)->layout(), catalogue::RecordOf(table));
+  library::ClearRecord(catalogue::Def(table).layout, catalogue::RecordOf(table));
 }
 
 class MainWindow : public library::ProcedureWindow {
