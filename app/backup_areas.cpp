@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "app/backup_set.h"
-#include "app/globals.h"
 #include "catalogue/catalogue.h"
 #include "platform/files/errors.h"
 #include "platform/files/file_check.h"
@@ -24,10 +23,10 @@ struct Area {
   const char* copies;
 };
 
-std::vector<Area> Areas() {
-  return {{std::string(runtime::Clip(GLO::RUTADATOS.value())), kAreaFolders[0]},
-          {std::string(runtime::Clip(GLO::RUTADATOSCONTABILIDAD.value())), kAreaFolders[1]},
-          {std::string(runtime::Clip(GLO::RUTADATOSNOMINA.value())), kAreaFolders[2]}};
+std::vector<Area> Areas(const DataAreas& areas) {
+  return {{std::string(runtime::Clip(areas.administration)), kAreaFolders[0]},
+          {std::string(runtime::Clip(areas.accounting)), kAreaFolders[1]},
+          {std::string(runtime::Clip(areas.payroll)), kAreaFolders[2]}};
 }
 
 bool IsRecordFileName(std::string_view name) {
@@ -60,9 +59,9 @@ bool FitsOnDisk(const std::string& file, std::uintmax_t bytes) {
 
 }  // namespace
 
-CopyPlan PlanCopy(Direction direction, const std::string& backup_folder) {
+CopyPlan PlanCopy(Direction direction, const DataAreas& areas, const std::string& backup_folder) {
   CopyPlan plan;
-  for (const Area& area : Areas()) {
+  for (const Area& area : Areas(areas)) {
     if (area.data.empty()) continue;
     if (direction == Direction::Backup) {
       const std::string copies = BackupSet(backup_folder).StagedArea(area.copies);

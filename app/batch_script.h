@@ -11,4 +11,8 @@ namespace app {
 // RESBACK.sh).
 std::string ScriptFile(std::string_view batch_script);
 
+// How the line that says a script is running ends: on Windows the script runs in a console
+// window of its own, which waits for a key at its end, and the line says so.
+std::string ScriptRunningEnd();
+
 }  // namespace app

@@ -7,4 +7,6 @@ std::string ScriptFile(std::string_view batch_script) {
   return std::string(batch_script.substr(0, batch_script.rfind('.'))) + ".sh";
 }
 
+std::string ScriptRunningEnd() { return "."; }
+
 }  // namespace app

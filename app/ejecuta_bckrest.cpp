@@ -27,19 +27,14 @@
 namespace app {
 namespace {
 
+using namespace EjecutaBCKRESTControls;
+
 // A line as the reader hands it over: at most 256 characters.
 constexpr size_t kLineBufferSize = 257;
 
 // A window opened with request 4 closes as cancelled. Nothing opens it so: its close
 // button completes.
 constexpr uint8_t kCancellingRequest = 4;
-
-// On Windows a script runs in a console window of its own, which waits for a key at its end.
-#ifdef _WIN32
-#define DINARVEX_SCRIPT_WINDOW " en su propia ventana; al terminar, esa ventana pide pulsar una tecla."
-#else
-#define DINARVEX_SCRIPT_WINDOW "."
-#endif
 
 // One of the two jobs: the script's command line, its log, and the list that shows it.
 struct Job {
@@ -51,22 +46,28 @@ struct Job {
   // full stop, as the users know them.
   const char* missing_log_text;
   std::vector<std::string> EjecutaBCKRESTLocals::*list;
-  // The list's line while the script runs.
+  // The list's line while the script runs, before ScriptRunningEnd().
   const char* running_text;
   // Heads the message that lists the files that failed the check after the script.
   const char* unsound_text;
 };
 
-constexpr Job kBackup = {
-    Direction::Backup, "cmd.exe /c .\\RESBACK.BAT,1", "RESBACK.BAT", "ReconverBCK.log",
-    "No consigo el archivo \"ReconverBCK.log\".\r\nAbortando muestra del log",
-    &EjecutaBCKRESTLocals::backup_list, "La copia de respaldo está en curso" DINARVEX_SCRIPT_WINDOW,
-    "La copia de respaldo no es confiable:"};
-constexpr Job kRestore = {
-    Direction::Restore, "cmd.exe /c .\\RESREST.BAT,1", "RESREST.BAT", "ReconverREST.log",
-    "No consigo el archivo \"ReconverREST.log\"\nAbortando muestra del log",
-    &EjecutaBCKRESTLocals::restore_list, "La restauración está en curso" DINARVEX_SCRIPT_WINDOW,
-    "La restauración no es confiable:"};
+constexpr Job kBackup = {Direction::Backup,
+                         "cmd.exe /c .\\RESBACK.BAT,1",
+                         "RESBACK.BAT",
+                         "ReconverBCK.log",
+                         "No consigo el archivo \"ReconverBCK.log\".\r\nAbortando muestra del log",
+                         &EjecutaBCKRESTLocals::backup_list,
+                         "La copia de respaldo está en curso",
+                         "La copia de respaldo no es confiable:"};
+constexpr Job kRestore = {Direction::Restore,
+                          "cmd.exe /c .\\RESREST.BAT,1",
+                          "RESREST.BAT",
+                          "ReconverREST.log",
+                          "No consigo el archivo \"ReconverREST.log\"\nAbortando muestra del log",
+                          &EjecutaBCKRESTLocals::restore_list,
+                          "La restauración está en curso",
+                          "La restauración no es confiable:"};
 
 // What the box after a backup that is not promoted says of the one before it.
 std::string PreviousBackupLine(const BackupSet& backups) {
@@ -178,7 +179,10 @@ int EjecutaBCKRESTWindow::RunScript(const Job& job, int level) {
   }
   BackupSet backups(log_folder_);
   std::string refusal = RollForwardRefusal(backups);
-  CopyPlan plan = PlanCopy(job.direction, log_folder_);
+  CopyPlan plan = PlanCopy(
+      job.direction,
+      {GLO::RUTADATOS.value(), GLO::RUTADATOSCONTABILIDAD.value(), GLO::RUTADATOSNOMINA.value()},
+      log_folder_);
   if (refusal.empty() && job.direction == Direction::Restore)
     refusal = RestoreRefusal(backups, plan);
   if (!refusal.empty()) {
@@ -203,7 +207,7 @@ int EjecutaBCKRESTWindow::RunScript(const Job& job, int level) {
     return level;
   }
   MeasureSources(&plan.copies);
-  loc_.*job.list = {runtime::FitString(job.running_text, kLogLineWidth)};
+  loc_.*job.list = {runtime::FitString(job.running_text + ScriptRunningEnd(), kLogLineWidth)};
   window().Display();
   const std::string date = MarkDate(std::time(nullptr));
   const std::string log_file = runtime::JoinPath(log_folder_, job.log_name);
@@ -319,7 +323,8 @@ void EjecutaBCKRESTWindow::MuestraLog(const Job& job, bool report_missing_log) {
 // field: the text of its double value.
 void EjecutaBCKRESTWindow::Calc() {
   Update();
-  const std::string converted = ConvierteMonto(runtime::RealToText(loc_.MONTOX.ToDouble()));
+  const std::string converted =
+      ConvierteMonto(runtime::RealToText(loc_.MONTOX.ToDouble()), GLO::FACTORC);
   // "Error" stays "Error" rather than showing as an amount of zero.
   const auto value = runtime::Decimal::Parse(converted);
   loc_.MONTOS = runtime::FitString(value ? runtime::FormatNumber(*value, "n-15.2") : converted, 20);
