@@ -17,6 +17,7 @@
 #include "platform/library/field_value.h"
 #include "platform/runtime/decimal.h"
 #include "platform/runtime/env.h"
+#include "platform/runtime/paths.h"
 
 namespace tools {
 namespace {
@@ -93,7 +94,8 @@ DemoSuite StandardDemo(std::string folder) {
 }
 
 std::string WriteDemoSuite(const DemoSuite& suite) {
-  const fs::path root = fs::absolute(suite.folder);
+  // Below the current folder when relative; an absolute folder stands for itself.
+  const fs::path root = runtime::PathOf(runtime::CurrentFolder()) / runtime::PathOf(suite.folder);
   const fs::path admin = root / "Dadm", accounting = root / "DCon01", payroll = root / "DNom";
   runtime::Env* const env = runtime::Env::Default();
   for (const fs::path& folder : {admin, accounting, payroll, root / "Dinarvex"}) {

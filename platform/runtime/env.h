@@ -162,6 +162,16 @@ class Env {
   // The bytes this process may still write on the disk that holds the folder `path`.
   virtual int FreeSpace(const std::string& path, uint64_t* bytes) = 0;
 
+  // The current folder, absolute; empty when the system cannot tell.
+  virtual std::string CurrentFolder() = 0;
+  // The absolute form of `path` with "." and ".." resolved and links followed as far as it
+  // exists; empty when it cannot be resolved.
+  virtual std::string ResolveLinks(const std::string& path) = 0;
+  // The short (8.3) and the long form of an existing path; the path itself where the
+  // platform has no such forms, or the path has none.
+  virtual std::string ShortForm(const std::string& path) = 0;
+  virtual std::string LongForm(const std::string& path) = 0;
+
   // A monotonic clock in microseconds, for deadlines and pauses; the standard library's
   // serves every platform (env.cpp).
   virtual int64_t NowMicros();
@@ -224,6 +234,10 @@ class EnvWrapper : public Env {
   int FreeSpace(const std::string& path, uint64_t* bytes) override {
     return target_->FreeSpace(path, bytes);
   }
+  std::string CurrentFolder() override { return target_->CurrentFolder(); }
+  std::string ResolveLinks(const std::string& path) override { return target_->ResolveLinks(path); }
+  std::string ShortForm(const std::string& path) override { return target_->ShortForm(path); }
+  std::string LongForm(const std::string& path) override { return target_->LongForm(path); }
   int64_t NowMicros() override { return target_->NowMicros(); }
   void SleepForMicroseconds(int64_t micros) override { target_->SleepForMicroseconds(micros); }
 

@@ -278,6 +278,22 @@ class PosixEnv final : public Env {
     return kNoError;
   }
 
+  std::string CurrentFolder() override {
+    std::error_code error;
+    const std::filesystem::path here = std::filesystem::current_path(error);
+    return error ? std::string() : here.string();
+  }
+
+  std::string ResolveLinks(const std::string& path) override {
+    std::error_code error;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
+    return error ? std::string() : resolved.string();
+  }
+
+  // No short forms here: every path is its own short and long form.
+  std::string ShortForm(const std::string& path) override { return path; }
+  std::string LongForm(const std::string& path) override { return path; }
+
  private:
   static int Open(const std::string& path, int flags, std::unique_ptr<File>* file,
                   int* system_error, mode_t mode = 0666) {

@@ -148,6 +148,26 @@ class WindowsAppendFile final : public AppendFile {
   const HANDLE handle_;
 };
 
+// One of GetShortPathNameW and GetLongPathNameW, which share their form: asked with no
+// room they tell the room they need, and 0 means the path has no such form (missing).
+using PathFormCall = DWORD(WINAPI*)(LPCWSTR, LPWSTR, DWORD);
+
+std::string PathForm(PathFormCall call, const std::string& path) {
+  const std::wstring wide = Utf8ToWide(path);
+  const DWORD needed = call(wide.c_str(), nullptr, 0);
+  if (needed == 0) return path;
+  std::wstring form(needed, L'\0');
+  const DWORD written = call(wide.c_str(), form.data(), needed);
+  if (written == 0 || written >= needed) return path;
+  form.resize(written);
+  return WideToUtf8(form);
+}
+
+std::string Utf8Of(const std::filesystem::path& path) {
+  const std::u8string utf8 = path.u8string();
+  return std::string(utf8.begin(), utf8.end());
+}
+
 // A FILETIME's two halves as one number.
 int64_t Ticks(const FILETIME& time) {
   return static_cast<int64_t>((static_cast<uint64_t>(time.dwHighDateTime) << 32) |
@@ -317,6 +337,25 @@ class WindowsEnv final : public Env {
     }
     *bytes = available.QuadPart;
     return kNoError;
+  }
+
+  std::string CurrentFolder() override {
+    std::error_code error;
+    const std::filesystem::path here = std::filesystem::current_path(error);
+    return error ? std::string() : Utf8Of(here);
+  }
+
+  std::string ResolveLinks(const std::string& path) override {
+    std::error_code error;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(PathOf(path), error);
+    return error ? std::string() : Utf8Of(resolved);
+  }
+
+  std::string ShortForm(const std::string& path) override {
+    return PathForm(GetShortPathNameW, path);
+  }
+  std::string LongForm(const std::string& path) override {
+    return PathForm(GetLongPathNameW, path);
   }
 
  private:
