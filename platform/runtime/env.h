@@ -157,7 +157,8 @@ class Env {
   virtual int RenameFolder(const std::string& from, const std::string& to) = 0;
   // Removes a folder with everything in it, when there is one.
   virtual void RemoveTree(const std::string& path) = 0;
-  // The names (not paths) of what the folder holds, in no particular order.
+  // The names (not paths) of what the folder holds, in no particular order; none when it
+  // cannot be read.
   virtual int ListFolder(const std::string& path, std::vector<std::string>* names) = 0;
   // The bytes this process may still write on the disk that holds the folder `path`.
   virtual int FreeSpace(const std::string& path, uint64_t* bytes) = 0;

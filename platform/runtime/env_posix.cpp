@@ -260,9 +260,9 @@ class PosixEnv final : public Env {
   }
 
   int ListFolder(const std::string& path, std::vector<std::string>* names) override {
+    names->clear();
     DIR* folder = opendir(path.c_str());
     if (folder == nullptr) return CodeForSystemError(errno, path);
-    names->clear();
     while (const struct dirent* entry = readdir(folder)) {
       const std::string_view name = entry->d_name;
       if (name != "." && name != "..") names->emplace_back(name);

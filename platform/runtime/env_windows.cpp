@@ -318,10 +318,10 @@ class WindowsEnv final : public Env {
   }
 
   int ListFolder(const std::string& path, std::vector<std::string>* names) override {
+    names->clear();
     WIN32_FIND_DATAW found{};
     const HANDLE search = FindFirstFileW(Utf8ToWide(JoinPath(path, "*")).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return CodeForSystemError(LastError(), path);
-    names->clear();
     do {
       const std::wstring_view name = found.cFileName;
       if (name != L"." && name != L"..") names->push_back(WideToUtf8(name));
