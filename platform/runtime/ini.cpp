@@ -86,7 +86,7 @@ Place Find(std::string_view bytes, const std::vector<Line>& lines, std::string_v
   return place;
 }
 
-std::optional<std::string> ReadFile(const std::string& file) {
+std::optional<std::string> ReadIniBytes(const std::string& file) {
   std::string bytes;
   if (ReadFileBytes(Env::Default(), file, &bytes) != kNoError) return std::nullopt;
   return bytes;
@@ -101,7 +101,7 @@ struct IniFile::Lines {
 };
 
 IniFile::IniFile(const std::string& file)
-    : bytes_(ReadFile(file)), lines_(std::make_unique<Lines>()) {
+    : bytes_(ReadIniBytes(file)), lines_(std::make_unique<Lines>()) {
   if (bytes_) lines_->lines = SplitLines(*bytes_);
 }
 
@@ -129,7 +129,7 @@ bool PutIni(std::string_view section, std::string_view key, std::string_view val
     return false;
   }
   Env* const env = Env::Default();
-  std::optional<std::string> existing = ReadFile(file);
+  std::optional<std::string> existing = ReadIniBytes(file);
   if (!existing && env->KindOf(file) != PathKind::kMissing)
     return false;  // never overwrite what cannot be read
   std::string bytes = existing.value_or("");
