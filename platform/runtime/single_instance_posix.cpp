@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/runtime/env.h"
 
@@ -30,10 +32,13 @@ bool CreateUniqueEvent(std::string_view name) {
   std::unique_ptr<File> file;
   if (Env::Default()->OpenPrivateLockFile(LockPath(name), &file) != kNoError) return false;
   // The lock belongs to this open file, not to the process: another open of the same
-  // file, even in this process, is refused. The file is never closed here: the system
-  // closes it, and the lock ends, when the process ends.
+  // file, even in this process, is refused. The file stays open, and the lock held, until
+  // the process ends.
   if (file->TryLockWholeFile() != kNoError) return false;
-  file.release();
+  static std::mutex mutex;
+  static std::vector<std::unique_ptr<File>> held;
+  std::lock_guard lock(mutex);
+  held.push_back(std::move(file));
   return true;
 }
 
