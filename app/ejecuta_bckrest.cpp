@@ -1,7 +1,6 @@
 #include "app/ejecuta_bckrest.h"
 
 #include <ctime>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "platform/library/line_reader.h"
 #include "platform/library/window_manager.h"
 #include "platform/runtime/command.h"
+#include "platform/runtime/env.h"
 #include "platform/runtime/paths.h"
 #include "platform/runtime/picture.h"
 #include "platform/runtime/text.h"
@@ -86,10 +86,10 @@ std::string RestoredBackupLine(const BackupSet& backups) {
 }
 
 // A file's last write, nothing when it is not there.
-std::optional<std::filesystem::file_time_type> LastWrite(const std::string& file) {
-  std::error_code error;
-  const auto written = std::filesystem::last_write_time(runtime::PathOf(file), error);
-  if (error) return std::nullopt;
+std::optional<int64_t> LastWrite(const std::string& file) {
+  int64_t written = 0;
+  if (runtime::Env::Default()->LastWriteOf(file, &written) != runtime::kNoError)
+    return std::nullopt;
   return written;
 }
 

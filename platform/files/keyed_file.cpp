@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "platform/files/commit_groups.h"
-#include "platform/files/env.h"
 #include "platform/files/errors.h"
 #include "platform/files/integrity_check.h"
 #include "platform/files/key_encoding.h"
@@ -34,6 +33,7 @@
 #include "platform/files/sqlite_statement.h"
 #include "platform/files/stored_layout.h"
 #include "platform/files/write_group.h"
+#include "platform/runtime/env.h"
 
 namespace files {
 
@@ -50,8 +50,13 @@ KeyedFile::State::~State() = default;
 
 class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
  public:
-  Impl(const RecordLayout& layout, uint8_t* record, std::span<uint8_t* const> memos, Env* env)
-      : errors_(path_, env), layout_(layout), record_(record), memos_(memos.begin(), memos.end()), env_(env) {}
+  Impl(const RecordLayout& layout, uint8_t* record, std::span<uint8_t* const> memos,
+       runtime::Env* env)
+      : errors_(path_, env),
+        layout_(layout),
+        record_(record),
+        memos_(memos.begin(), memos.end()),
+        env_(env) {}
   ~Impl() {
     std::lock_guard lock(mutex_);
     if (db_ != nullptr) Close();
@@ -67,7 +72,7 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
     if (db_ != nullptr) return Done(kFileAlreadyOpen);
     path_ = path;
     if (int rc = CheckKeysOrderable(layout_, &errors_); rc != kNoError) return rc;
-    std::unique_ptr<File> lock_file;
+    std::unique_ptr<runtime::File> lock_file;
     if (int rc = OpenLockFile(env_, path_, &errors_, &lock_file); rc != kNoError) return rc;
     const int rc = lock_file->TakeSoleShare();
     if (rc == kFileSystemError) return errors_.FailLockFile(*lock_file);
@@ -272,7 +277,9 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
   int Lock(int seconds) {
     if (int rc = Ready(); rc != kNoError) return rc;
     if (whole_locked_) return Done(kNoError);
-    const int rc = lock_file_->LockWholeFile(seconds);
+    const int rc =
+        runtime::RetryWhile(env_, kFileLocked, seconds * kMicrosPerSecond, kLockPauseMicros,
+                            [&] { return lock_file_->TryLockWholeFile(); });
     if (rc == kFileSystemError) return errors_.FailLockFile(*lock_file_);
     if (rc != kNoError) return errors_.LockedByAnotherStation(rc);
     whole_locked_ = true;
@@ -620,7 +627,7 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
     if (int rc = CheckKeysOrderable(layout_, &errors_); rc != kNoError) return rc;
     if (int rc = env_->CheckReadWrite(path_); rc != kNoError) return errors_.FailCode(rc);
     if (int rc = OpenLockFile(env_, path_, &errors_, &lock_file_); rc != kNoError) return rc;
-    if (int rc = TakeOpenShareWaiting(*lock_file_, mode, recover_seconds_); rc != kNoError) {
+    if (int rc = TakeOpenShareWaiting(env_, *lock_file_, mode, recover_seconds_); rc != kNoError) {
       return rc == kFileSystemError ? errors_.FailLockFile(*lock_file_) : errors_.OpenInAnotherMode(rc);
     }
     if (int rc = OpenConnection(env_, path_, &errors_, &db_); rc != kNoError) return rc;
@@ -809,15 +816,15 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
   uint8_t* const record_;
   const std::vector<uint8_t*> memos_;
 
-  Env* const env_;
+  runtime::Env* const env_;
   sqlite3* db_ = nullptr;
-  FileIdentity identity_{};
+  runtime::FileIdentity identity_{};
   WriteGroup group_{this};
   std::unique_ptr<RecordStatements> st_;
   KeyWalk walk_;
   PassMarks marks_;
   PassTotals totals_;
-  std::unique_ptr<File> lock_file_;
+  std::unique_ptr<runtime::File> lock_file_;
   bool whole_locked_ = false;
   bool damaged_ = false;
   std::string damage_detail_;
@@ -840,7 +847,7 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
 };
 
 KeyedFile::KeyedFile(const RecordLayout& layout, uint8_t* record, std::span<uint8_t* const> memos,
-                     Env* env)
+                     runtime::Env* env)
     : impl_(std::make_unique<Impl>(layout, record, memos, env)) {}
 
 KeyedFile::~KeyedFile() = default;

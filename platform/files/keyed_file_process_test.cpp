@@ -12,6 +12,7 @@
 #include "platform/files/test_sql.h"
 #include "platform/files/test_table.h"
 #include "platform/files/test_walk.h"
+#include "platform/runtime/manual_clock_env.h"
 #include "platform/runtime/test_support.h"
 
 namespace files {
@@ -64,16 +65,21 @@ TEST_F(KeyedFileProcessTest, WriterKilledMidStreamLeavesWholeRecords) {
 
 TEST_F(KeyedFileProcessTest, LockIsHeldAcrossProcessesUntilItsHolderDies) {
   ASSERT_EQ(test::CreateWithRecords(path_, 1), 0);
-  Table t;
+  // A wait on a clock that moves only while the instance waits takes no time.
+  runtime::test::ManualClockEnv clock;
+  Table t, timed(&clock);
   ASSERT_EQ(t.file.Open(path_), 0);
+  ASSERT_EQ(timed.file.Open(path_), 0);
   {
     test::TestProcess holder(FILES_TEST_HELPER, {"lock", path_, "-1"});
     ASSERT_EQ(holder.ReadLine(), "locked");
     EXPECT_EQ(t.file.Lock(0), kFileLocked);
     EXPECT_EQ(t.file.Text(), "File Is Already Locked");
-    EXPECT_EQ(t.file.Lock(1), kFileLocked);  // waited its second in vain
+    EXPECT_EQ(timed.file.Lock(1), kFileLocked);
+    EXPECT_GE(clock.NowMicros(), 1000000);  // waited its second in vain
     holder.Kill();
   }
+  timed.file.Close();
   EXPECT_EQ(t.file.Lock(0), 0);
   ASSERT_EQ(t.file.Unlock(), 0);
 
