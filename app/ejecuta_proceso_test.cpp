@@ -1030,8 +1030,9 @@ TEST_P(FailedRun, EndsWithABoxThatSaysWhatIsLeftAndWhatToDo) {
                           std::to_string(c.whole) + " de las 16 tablas.\n" + undone +
                           "\n\nEl detalle está en CopiasREC/ReconverPROC.log.");
   // The parameters' failure is in the log too, whole in the log on disk.
-  if (c.fault == RunFault::kParameters)
+  if (c.fault == RunFault::kParameters) {
     EXPECT_EQ(LogFileLines().back(), "**** " + undone.substr(1));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -24,6 +24,19 @@ class KeyedFileProcessTest : public ::testing::Test {
  protected:
   const runtime::test::TestFolder folder_;
   const std::string path_ = folder_.In("TABLA.VQF");
+
+  // Whether another station reads a rewritten first record within ten seconds.
+  bool FirstRecordCommittedAgain() const {
+    for (int i = 0; i < 1000; ++i) {
+      Table t;
+      if (t.file.Open(path_) == 0 && t.file.SetStart(test::kCode) == 0 && t.file.Next() == 0 &&
+          test::GenerationOf(t) >= 1) {
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
 };
 
 TEST_F(KeyedFileProcessTest, WriterKilledMidStreamLeavesWholeRecords) {
@@ -32,8 +45,10 @@ TEST_F(KeyedFileProcessTest, WriterKilledMidStreamLeavesWholeRecords) {
   for (int round = 0; round < 3; ++round) {
     test::TestProcess writer(FILES_TEST_HELPER, {"rewrite", path_});
     ASSERT_EQ(writer.ReadLine(), "pass 1");
-    // Past the first commit, then at a different point of the stream each round.
-    std::this_thread::sleep_for(std::chrono::milliseconds(150 + 70 * round));
+    // Past the first commit, which a loaded machine may hold back well beyond the group's
+    // interval, then at a different point of the stream each round.
+    ASSERT_TRUE(FirstRecordCommittedAgain()) << "the writer never committed its first pass";
+    std::this_thread::sleep_for(std::chrono::milliseconds(50 + 70 * round));
     writer.Kill();
 
     EXPECT_EQ(test::SqlFile(path_).Text("PRAGMA integrity_check"), "ok");
