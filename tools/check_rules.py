@@ -38,6 +38,7 @@ LAYER_OF_PATH = (
     ("platform/library/toolbar*", "library_windows"),
     ("platform/library/*", "library_data"),
     ("catalogue/*", "catalogue"),
+    ("app/conversion_tables.*", "conversion_tables"),
     ("app/*", "app"),
     ("tools/*", "tools"),
     ("bench/*", "bench"),
@@ -53,10 +54,17 @@ MAY_INCLUDE = {
     "library_data": ("files", "runtime"),
     "library_windows": ("library_data", "ui"),
     "catalogue": ("library_data", "files", "runtime"),
-    "app": ("catalogue", "library_windows"),
-    "tools": ("catalogue", "app/login_rights.h"),
+    "conversion_tables": ("catalogue",),
+    "app": ("conversion_tables", "library_windows"),
+    "tools": ("conversion_tables", "app/login_rights.h"),
     "bench": ("app", "tools"),
     "scripts": ("runtime",),
+}
+
+# What a layer's tests may include besides: the application's tests build the demo suite
+# as their data, and the backup's tests put the scripts' stand-in commands in place.
+TESTS_MAY_INCLUDE = {
+    "app": ("tools/demo_suite.h", "scripts/testdata/stand_in.h"),
 }
 
 # ---- File calls: what touches the disk, and where it may ----
@@ -170,6 +178,8 @@ def check_includes(path, lines, _code):
     if own is None:
         return
     allowed = allowed_from(own)
+    if matches(path, TEST_SUPPORT):
+        allowed |= set(TESTS_MAY_INCLUDE.get(own, ()))
     for number, line in enumerate(lines, 1):
         m = INCLUDE.match(line)
         if not m:
