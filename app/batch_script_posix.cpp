@@ -17,4 +17,6 @@ std::string BackupFolderFault(std::string_view batch_script, const std::string& 
          "instálelo de nuevo.";
 }
 
+std::string ScriptRunningEnd() { return "."; }
+
 }  // namespace app

@@ -12,4 +12,8 @@ std::string BackupFolderFault(std::string_view batch_script, const std::string& 
          "falta, instale de nuevo el programa.";
 }
 
+std::string ScriptRunningEnd() {
+  return " en su propia ventana; al terminar, esa ventana pide pulsar una tecla.";
+}
+
 }  // namespace app

@@ -1,7 +1,6 @@
 #include "app/ejecuta_bckrest.h"
 
 #include <ctime>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "platform/library/line_reader.h"
 #include "platform/library/window_manager.h"
 #include "platform/runtime/command.h"
+#include "platform/runtime/env.h"
 #include "platform/runtime/paths.h"
 #include "platform/runtime/picture.h"
 #include "platform/runtime/text.h"
@@ -27,6 +27,8 @@
 
 namespace app {
 namespace {
+
+using namespace EjecutaBCKRESTControls;
 
 // A line as the reader hands it over: at most 256 characters.
 constexpr size_t kLineBufferSize = 257;
@@ -38,13 +40,6 @@ constexpr int kBackupFolderUnusable = 2;
 // button completes.
 constexpr uint8_t kCancellingRequest = 4;
 
-// On Windows a script runs in a console window of its own, which waits for a key at its end.
-#ifdef _WIN32
-#define DINARVEX_SCRIPT_WINDOW " en su propia ventana; al terminar, esa ventana pide pulsar una tecla."
-#else
-#define DINARVEX_SCRIPT_WINDOW "."
-#endif
-
 // One of the two jobs: the script's command line, its log, and the list that shows it.
 struct Job {
   Direction direction;
@@ -55,7 +50,7 @@ struct Job {
   // full stop, as the users know them.
   const char* missing_log_text;
   std::vector<std::string> EjecutaBCKRESTLocals::*list;
-  // The list's line while the script runs.
+  // The list's line while the script runs, before ScriptRunningEnd().
   const char* running_text;
   // Heads the message that lists the files that failed the check after the script.
   const char* unsound_text;
@@ -69,7 +64,7 @@ constexpr Job kBackup = {Direction::Backup,
                          "ReconverBCK.log",
                          "No consigo el archivo \"ReconverBCK.log\".\r\nAbortando muestra del log",
                          &EjecutaBCKRESTLocals::backup_list,
-                         "La copia de respaldo está en curso" DINARVEX_SCRIPT_WINDOW,
+                         "La copia de respaldo está en curso",
                          "La copia de respaldo no es confiable:",
                          "repita la copia de respaldo."};
 constexpr Job kRestore = {Direction::Restore,
@@ -78,7 +73,7 @@ constexpr Job kRestore = {Direction::Restore,
                           "ReconverREST.log",
                           "No consigo el archivo \"ReconverREST.log\"\nAbortando muestra del log",
                           &EjecutaBCKRESTLocals::restore_list,
-                          "La restauración está en curso" DINARVEX_SCRIPT_WINDOW,
+                          "La restauración está en curso",
                           "La restauración no es confiable:",
                           "repita la restauración."};
 
@@ -99,10 +94,10 @@ std::string RestoredBackupLine(const BackupSet& backups) {
 }
 
 // A file's last write, nothing when it is not there.
-std::optional<std::filesystem::file_time_type> LastWrite(const std::string& file) {
-  std::error_code error;
-  const auto written = std::filesystem::last_write_time(runtime::PathOf(file), error);
-  if (error) return std::nullopt;
+std::optional<int64_t> LastWrite(const std::string& file) {
+  int64_t written = 0;
+  if (runtime::Env::Default()->LastWriteOf(file, &written) != runtime::kNoError)
+    return std::nullopt;
   return written;
 }
 
@@ -193,7 +188,10 @@ int EjecutaBCKRESTWindow::RunScript(const Job& job, int level) {
   }
   BackupSet backups(log_folder_);
   std::string refusal = RollForwardRefusal(backups);
-  CopyPlan plan = PlanCopy(job.direction, log_folder_);
+  CopyPlan plan = PlanCopy(
+      job.direction,
+      {GLO::RUTADATOS.value(), GLO::RUTADATOSCONTABILIDAD.value(), GLO::RUTADATOSNOMINA.value()},
+      log_folder_);
   if (refusal.empty() && job.direction == Direction::Restore)
     refusal = RestoreRefusal(backups, plan);
   if (!refusal.empty()) {
@@ -218,7 +216,7 @@ int EjecutaBCKRESTWindow::RunScript(const Job& job, int level) {
     return level;
   }
   MeasureSources(&plan.copies);
-  loc_.*job.list = {runtime::FitString(job.running_text, kLogLineWidth)};
+  loc_.*job.list = {runtime::FitString(job.running_text + ScriptRunningEnd(), kLogLineWidth)};
   window().Display();
   const std::string date = MarkDate(std::time(nullptr));
   const std::string log_file = runtime::JoinPath(log_folder_, job.log_name);
@@ -357,7 +355,8 @@ std::vector<std::string> EjecutaBCKRESTWindow::MuestraLog(const Job& job, bool r
 // field: the text of its double value.
 void EjecutaBCKRESTWindow::Calc() {
   Update();
-  const std::string converted = ConvierteMonto(runtime::RealToText(loc_.MONTOX.ToDouble()));
+  const std::string converted =
+      ConvierteMonto(runtime::RealToText(loc_.MONTOX.ToDouble()), GLO::FACTORC);
   // "Error" stays "Error" rather than showing as an amount of zero.
   const auto value = runtime::Decimal::Parse(converted);
   loc_.MONTOS = runtime::FitString(value ? runtime::FormatNumber(*value, "n-15.2") : converted, 20);

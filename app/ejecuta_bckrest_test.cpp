@@ -30,7 +30,6 @@
 #include "catalogue/disk_names.h"
 #include "catalogue/modules.h"
 #include "platform/files/errors.h"
-#include "platform/files/fault_env.h"
 #include "platform/files/file_check.h"
 #include "platform/files/suite_hold.h"
 #include "platform/files/test_process.h"
@@ -40,6 +39,7 @@
 #include "platform/runtime/command.h"
 #include "platform/runtime/cp1252.h"
 #include "platform/runtime/decimal.h"
+#include "platform/runtime/fault_env.h"
 #include "platform/runtime/test_support.h"
 #include "platform/runtime/text.h"
 #include "platform/ui/headless/headless_backend.h"
@@ -1194,8 +1194,8 @@ TEST_F(AmountBackup, BackupLeftHalfPromotedIsPutInPlaceBeforeTheRestore) {
   ChangeAmounts("1.23");
   ASSERT_EQ(runtime::RunCommand("cmd.exe /c .\\RESBACK.BAT,1").exit_code, 0);
   const std::vector<std::string> staged = Amounts();
-  files::test::FaultEnv env;
-  env.Fail("DCon01.anterior", files::test::FaultEnv::Fault::kRenameError);
+  runtime::test::FaultEnv env;
+  env.Fail("DCon01.anterior", runtime::test::FaultEnv::Fault::kRenameError);
   BackupSet set(backup_.string(), &env);
   std::string detail;
   ASSERT_EQ(set.MarkComplete("11/12/2026 10:35", &detail), files::kNoError) << detail;
@@ -1205,6 +1205,52 @@ TEST_F(AmountBackup, BackupLeftHalfPromotedIsPutInPlaceBeforeTheRestore) {
   EXPECT_TRUE(Run("?BTN_RESTAURAR").empty());
   EXPECT_NE(question_.find(", del 11/12/2026 a las 10:35.\n"), std::string::npos) << question_;
   EXPECT_EQ(Amounts(), staged);
+  EXPECT_FALSE(fs::exists(backup_ / kStagingFolder));
+}
+
+// The backup's own checks meet a failing disk through the Env installed for the whole
+// program: a copy that cannot be read back, then a promotion whose rename fails. The window
+// says what happened each time, and no backup is lost: the previous one stays whole, and a
+// complete one that could not take its place does so before the next restore.
+TEST_F(AmountBackup, ChecksThatMeetAFailingDiskSayWhatHappenedAndLoseNoBackup) {
+  const std::vector<std::string> backed_up = BackUp();
+  ChangeAmounts("1.23");
+  runtime::test::FaultEnv disk;
+  runtime::Env::Install(&disk);
+  struct Uninstall {
+    ~Uninstall() { runtime::Env::Install(nullptr); }
+  } uninstall;
+
+  const std::string source = DataFile(catalogue::Table::DetMovML, suite_ / "Dadm");
+  const std::string copy = DataFile(catalogue::Table::DetMovML, backup_ / kStagingFolder / "Dadm");
+  disk.Fail(copy, runtime::test::FaultEnv::Fault::kReadError);
+  std::vector<ui::MessageBox> boxes = Run("?BTN_COPIAR");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text,
+            "La copia de respaldo no es confiable:\nATENCIÓN: No se copió el archivo " + source +
+                " en " + copy + ".\n" + kPreviousBackupLine);
+  EXPECT_FALSE(fs::exists(backup_ / kStagingFolder));
+  disk.Clear();
+  EXPECT_TRUE(Run("?BTN_RESTAURAR").empty());
+  EXPECT_EQ(Amounts(), backed_up);
+
+  ChangeAmounts("4.56");
+  const std::vector<std::string> changed = Amounts();
+  disk.Fail("DCon01.anterior", runtime::test::FaultEnv::Fault::kRenameError);
+  boxes = Run("?BTN_COPIAR");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text.rfind(
+                "La copia de respaldo está completa en " + (backup_ / kStagingFolder).string() +
+                    ", pero no se pudo poner en lugar de la anterior; se hará antes de la "
+                    "próxima copia o restauración:\nNo se pudo mover la carpeta " +
+                    (backup_ / "DCon01").string() + " a ",
+                0),
+            0u)
+      << boxes[0].text;
+  disk.Clear();
+  ChangeAmounts("7.89");
+  EXPECT_TRUE(Run("?BTN_RESTAURAR").empty());
+  EXPECT_EQ(Amounts(), changed);
   EXPECT_FALSE(fs::exists(backup_ / kStagingFolder));
 }
 
