@@ -5,7 +5,6 @@
 #include <cstring>
 #include <optional>
 
-#include "app/globals.h"
 #include "platform/runtime/decimal.h"
 
 // Each routine reads its amount text once, into the exact scaled integer of a Decimal, and
@@ -110,12 +109,12 @@ constexpr std::array<uint64_t, 19> kPow10 = [] {
 constexpr Int128 kBelow64Bits = kPow10[18];
 constexpr Int128 kTenTo17 = kPow10[17];
 
-// The factor as the conversion divides by it: GLO:FACTORC fitted to its picture's 19.4
-// and, when it has at most 18 digits, its magnitude without trailing zeros beside the power
-// of ten that those zeros and its places make. Made again only when GLO:FACTORC changes, so
-// that the millions of amounts of a run are each spared the fitting.
+// The factor as the conversion divides by it: fitted to the picture 19.4 and, when it has
+// at most 18 digits, its magnitude without trailing zeros beside the power of ten that those
+// zeros and its places make. Made again only when the factor handed in changes, so that the
+// millions of amounts of a run are each spared the fitting.
 struct Factor {
-  Int128 units = 0;  // GLO:FACTORC as it was made from
+  Int128 units = 0;  // the factor as it was made from
   int places = -1;
   std::optional<Decimal> fitted;  // nullopt: does not fit the picture
   bool in_64_bits = false;
@@ -124,10 +123,10 @@ struct Factor {
   int zeros = 0;  // factor = divisor × 10^-zeros
 };
 
-const Factor& CurrentFactor() {
+const Factor& Prepared(const Decimal& given) {
   thread_local Factor factor;
-  if (factor.units == GLO::FACTORC.Units() && factor.places == GLO::FACTORC.Places()) return factor;
-  factor = {GLO::FACTORC.Units(), GLO::FACTORC.Places(), GLO::FACTORC.Fit(19, 4)};
+  if (factor.units == given.Units() && factor.places == given.Places()) return factor;
+  factor = {given.Units(), given.Places(), given.Fit(19, 4)};
   if (!factor.fitted) return factor;
   const Int128 f = factor.fitted->Units();
   factor.in_64_bits = f > -kBelow64Bits && f < kBelow64Bits;
@@ -189,9 +188,9 @@ bool IsSmallAmount(Int128 units, int places) {
 
 // The amount units × 10^-places: the amounts of record fields come as their units, so that
 // no Decimal is made for them unless the 64-bit arithmetic cannot hold them.
-Conversion Convert(Int128 units, int places) {
+Conversion Convert(Int128 units, int places, const Decimal& given_factor) {
   if (IsSmallAmount(units, places)) return {Conversion::kSmallAmount};
-  const Factor& factor = CurrentFactor();
+  const Factor& factor = Prepared(given_factor);
   if (!factor.fitted || factor.fitted->Sign() == 0) return {Conversion::kError};
   if (const std::optional<Int128> hundredths = HundredthsOfQuotient(units, places, factor)) {
     return {Conversion::kDivided, *hundredths};
@@ -207,11 +206,11 @@ Conversion Convert(Int128 units, int places) {
 
 }  // namespace
 
-std::string ConvierteMonto(std::string_view amount) {
-  return WithoutFormatting(amount, [](std::string_view x) -> std::string {
+std::string ConvierteMonto(std::string_view amount, const Decimal& factor) {
+  return WithoutFormatting(amount, [&factor](std::string_view x) -> std::string {
     const std::optional<Decimal> value = Number(x);
     if (!value) return kError;
-    const Conversion converted = Convert(value->Units(), value->Places());
+    const Conversion converted = Convert(value->Units(), value->Places(), factor);
     switch (converted.kind) {
       case Conversion::kSmallAmount: return "0.01";
       case Conversion::kDivided: return RightAligned(converted.hundredths, 2);
@@ -270,10 +269,11 @@ int32_t PotenciaDiez(int32_t base, int32_t exponent) {
   return static_cast<int32_t>(power);
 }
 
-bool ConvertAmountField(uint8_t* field, int digits, ConvertedAmount* converted_amount) {
+bool ConvertAmountField(uint8_t* field, int digits, const Decimal& factor,
+                        ConvertedAmount* converted_amount) {
   const std::optional<Int128> before = runtime::LoadDecimalFieldUnits(field, digits);
   if (!before) return false;
-  const Conversion converted = Convert(*before, 2);
+  const Conversion converted = Convert(*before, 2, factor);
   Int128 hundredths = 1;  // the small-amount rule's 0.01
   if (converted.kind == Conversion::kError) return false;
   if (converted.kind == Conversion::kDivided) {

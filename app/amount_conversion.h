@@ -1,7 +1,7 @@
 // Conversion of one money amount of the old currency into the new one: divided by the
-// factor GLO:FACTORC and rounded half away from zero to two decimals, except that every
-// amount from 0 up to (not including) 1000 becomes 0.01. Amounts travel as texts; all
-// arithmetic on them is exact decimal arithmetic.
+// factor (the program's GLO:FACTORC, which its callers hand in) and rounded half away from
+// zero to two decimals, except that every amount from 0 up to (not including) 1000 becomes
+// 0.01. Amounts travel as texts; all arithmetic on them is exact decimal arithmetic.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +13,9 @@
 namespace app {
 
 // The converted amount right-aligned in 19 characters with two decimals, "0.01" for the
-// small amounts, or "Error" when the amount is not a number (or the factor is zero).
-std::string ConvierteMonto(std::string_view amount);
+// small amounts, or "Error" when the amount is not a number (or the factor is zero). The
+// factor is taken as a DECIMAL(19,4).
+std::string ConvierteMonto(std::string_view amount, const runtime::Decimal& factor);
 
 // The amount rounded half away from zero to `decimals` decimals: for 2 to 5 decimals
 // right-aligned in 19 characters without grouping, otherwise as plain text. "Error" when
@@ -41,10 +42,10 @@ struct ConvertedAmount {
 };
 
 // Converts a DECIMAL(digits, 2) record field in place: its exact value goes through
-// ConvierteMonto and the result is stored back with two places. Returns false, leaving
-// the field as it was, when the field is damaged or the result cannot be stored. On
-// success *converted (when given) says what the field held and holds now.
-[[nodiscard]] bool ConvertAmountField(uint8_t* field, int digits,
+// ConvierteMonto with `factor` and the result is stored back with two places. Returns
+// false, leaving the field as it was, when the field is damaged or the result cannot be
+// stored. On success *converted (when given) says what the field held and holds now.
+[[nodiscard]] bool ConvertAmountField(uint8_t* field, int digits, const runtime::Decimal& factor,
                                       ConvertedAmount* converted = nullptr);
 
 }  // namespace app

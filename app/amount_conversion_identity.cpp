@@ -40,7 +40,8 @@ class Comparer {
   }
 
   void Conversion(std::string_view amount) {
-    Same("ConvierteMonto", amount, 2, ConvierteMonto(amount), previous::ConvierteMonto(amount));
+    Same("ConvierteMonto", amount, 2, ConvierteMonto(amount, GLO::FACTORC),
+         previous::ConvierteMonto(amount));
   }
 
   void Helpers(std::string_view amount, int decimals) {
@@ -59,7 +60,7 @@ class Comparer {
     std::array<uint8_t, 16> now{}, before{};
     if (!value || !runtime::StoreDecimalField(now.data(), digits, 2, *value)) return;
     before = now;
-    const bool now_ok = ConvertAmountField(now.data(), digits);
+    const bool now_ok = ConvertAmountField(now.data(), digits, GLO::FACTORC);
     const bool before_ok = previous::ConvertAmountField(before.data(), digits);
     const auto describe = [](bool ok, const std::array<uint8_t, 16>& field, int d) {
       return (ok ? "" : "refused ") + runtime::DecimalFieldText(field.data(), d, 2).value_or("damaged");

@@ -5,13 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
 #include "platform/runtime/decimal.h"
 
 namespace app {
 namespace {
 
 // The converted amount as ConvierteMonto writes it: right-aligned in 19 characters.
+// The factor the program starts with.
+const runtime::Decimal kFactor = runtime::Decimal::FromInt(100000);
+
 std::string Right19(std::string_view text) { return std::string(19 - text.size(), ' ') + std::string(text); }
 
 TEST(AmountConversion, ConvertsByTheFactorWithTheSmallAmountRule) {
@@ -53,18 +55,14 @@ TEST(AmountConversion, ConvertsByTheFactorWithTheSmallAmountRule) {
       {"99999999999999999999999999999999999999", "Error"},  // beyond what the division holds
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ConvierteMonto(c.amount), c.converted) << c.amount;
+    EXPECT_EQ(ConvierteMonto(c.amount, kFactor), c.converted) << c.amount;
   }
 }
 
-TEST(AmountConversion, ReadsTheFactorAtEveryCall) {
-  const runtime::Decimal saved = GLO::FACTORC;
-  GLO::FACTORC = runtime::Decimal::FromInt(1000);
-  EXPECT_EQ(ConvierteMonto("1500.00"), Right19("1.50"));
-  GLO::FACTORC = runtime::Decimal();
-  EXPECT_EQ(ConvierteMonto("1500.00"), "Error");
-  GLO::FACTORC = saved;
-  EXPECT_EQ(ConvierteMonto("1500.00"), Right19("0.02"));
+TEST(AmountConversion, DividesByTheFactorOfEveryCall) {
+  EXPECT_EQ(ConvierteMonto("1500.00", runtime::Decimal::FromInt(1000)), Right19("1.50"));
+  EXPECT_EQ(ConvierteMonto("1500.00", runtime::Decimal()), "Error");
+  EXPECT_EQ(ConvierteMonto("1500.00", kFactor), Right19("0.02"));
 }
 
 TEST(AmountConversion, RoundingHelpersRoundHalfAwayAndAnswerErrorOutsideTheirRange) {
@@ -120,15 +118,16 @@ TEST(AmountConversion, ConvertsAFieldFromItsExactValue) {
   for (const auto& c : cases) {
     std::vector<uint8_t> field(runtime::DecimalFieldSize(c.digits));
     ASSERT_TRUE(runtime::StoreDecimalField(field.data(), c.digits, 2, runtime::Decimal::Parse(c.amount).value()));
-    ASSERT_TRUE(ConvertAmountField(field.data(), c.digits)) << c.amount;
+    ASSERT_TRUE(ConvertAmountField(field.data(), c.digits, kFactor)) << c.amount;
     EXPECT_EQ(runtime::DecimalFieldText(field.data(), c.digits, 2).value(), c.converted) << c.amount;
   }
   // Through a double's 15 significant digits the same amount reads as 123456789012500
   // and would come out 0.01 higher.
-  EXPECT_EQ(ConvierteMonto(runtime::RealToText(123456789012499.99)), Right19("1234567890.13"));
+  EXPECT_EQ(ConvierteMonto(runtime::RealToText(123456789012499.99), kFactor),
+            Right19("1234567890.13"));
 
   uint8_t damaged[9] = {0, 0, 0, 0, 0, 0, 0, 0x12, 0x3C};
-  EXPECT_FALSE(ConvertAmountField(damaged, 17));
+  EXPECT_FALSE(ConvertAmountField(damaged, 17, kFactor));
   EXPECT_EQ(damaged[8], 0x3C);
 }
 

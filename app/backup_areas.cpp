@@ -1,22 +1,20 @@
 #include "app/backup_areas.h"
 
 #include <algorithm>
-#include <filesystem>
+#include <optional>
 #include <set>
 #include <string_view>
 
 #include "app/backup_set.h"
-#include "app/globals.h"
 #include "catalogue/catalogue.h"
 #include "platform/files/errors.h"
 #include "platform/files/file_check.h"
+#include "platform/runtime/env.h"
 #include "platform/runtime/paths.h"
 #include "platform/runtime/text.h"
 
 namespace app {
 namespace {
-
-namespace fs = std::filesystem;
 
 // The three areas in the scripts' order: the data folder and its folder in a backup.
 struct Area {
@@ -24,10 +22,10 @@ struct Area {
   const char* copies;
 };
 
-std::vector<Area> Areas() {
-  return {{std::string(runtime::Clip(GLO::RUTADATOS.value())), kAreaFolders[0]},
-          {std::string(runtime::Clip(GLO::RUTADATOSCONTABILIDAD.value())), kAreaFolders[1]},
-          {std::string(runtime::Clip(GLO::RUTADATOSNOMINA.value())), kAreaFolders[2]}};
+std::vector<Area> Areas(const DataAreas& areas) {
+  return {{std::string(runtime::Clip(areas.administration)), kAreaFolders[0]},
+          {std::string(runtime::Clip(areas.accounting)), kAreaFolders[1]},
+          {std::string(runtime::Clip(areas.payroll)), kAreaFolders[2]}};
 }
 
 bool IsRecordFileName(std::string_view name) {
@@ -39,12 +37,14 @@ bool IsRecordFileName(std::string_view name) {
 // The names of the record files in `folder` (UTF-8, as every path here), sorted; none when
 // the folder is missing.
 std::vector<std::string> RecordFileNames(const std::string& folder) {
-  std::vector<std::string> names;
-  std::error_code error;
-  for (fs::directory_iterator it(runtime::PathOf(folder), error), end; !error && it != end; it.increment(error)) {
-    const std::u8string utf8 = it->path().filename().u8string();
-    const std::string name(utf8.begin(), utf8.end());
-    if (IsRecordFileName(name) && it->is_regular_file(error)) names.push_back(name);
+  runtime::Env* const env = runtime::Env::Default();
+  std::vector<std::string> listed, names;
+  env->ListFolder(folder, &listed);
+  for (const std::string& name : listed) {
+    if (IsRecordFileName(name) &&
+        env->KindOf(runtime::JoinPath(folder, name)) == runtime::PathKind::kFile) {
+      names.push_back(name);
+    }
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -53,22 +53,38 @@ std::vector<std::string> RecordFileNames(const std::string& folder) {
 // Whether `bytes` more would fit on the disk that holds `file`'s folder; true when the disk
 // does not say.
 bool FitsOnDisk(const std::string& file, std::uintmax_t bytes) {
-  std::error_code error;
-  const fs::space_info space = fs::space(runtime::PathOf(file).parent_path(), error);
-  return error || space.available >= bytes;
+  const std::u8string folder = runtime::PathOf(file).parent_path().u8string();
+  uint64_t available = 0;
+  return runtime::Env::Default()->FreeSpace(std::string(folder.begin(), folder.end()),
+                                            &available) != runtime::kNoError ||
+         available >= bytes;
+}
+
+// The size of the file at `path`; nothing when it cannot be read.
+std::optional<std::uintmax_t> SizeOf(const std::string& path) {
+  runtime::Env* const env = runtime::Env::Default();
+  int64_t size = 0;
+  if (env->KindOf(path) != runtime::PathKind::kFile ||
+      env->SizeOfFile(path, &size) != runtime::kNoError) {
+    return std::nullopt;
+  }
+  return static_cast<std::uintmax_t>(size);
 }
 
 }  // namespace
 
-CopyPlan PlanCopy(Direction direction, const std::string& backup_folder) {
+CopyPlan PlanCopy(Direction direction, const DataAreas& areas, const std::string& backup_folder) {
   CopyPlan plan;
-  for (const Area& area : Areas()) {
+  const std::vector<Area> all = Areas(areas);
+  for (size_t index = 0; index < all.size(); ++index) {
+    const Area& area = all[index];
     if (area.data.empty()) continue;
     if (direction == Direction::Backup) {
       const std::string copies = BackupSet(backup_folder).StagedArea(area.copies);
       for (const std::string& name : RecordFileNames(area.data)) {
         plan.quiet.push_back(runtime::JoinPath(area.data, name));
-        plan.copies.push_back({runtime::JoinPath(area.data, name), runtime::JoinPath(copies, name)});
+        plan.copies.push_back(
+            {runtime::JoinPath(area.data, name), runtime::JoinPath(copies, name), 0, index});
       }
     } else {
       const std::string copies = runtime::JoinPath(backup_folder, area.copies);
@@ -85,7 +101,8 @@ CopyPlan PlanCopy(Direction direction, const std::string& backup_folder) {
       }
       for (const std::string& name : copied) {
         plan.check_before.push_back(runtime::JoinPath(copies, name));
-        plan.copies.push_back({runtime::JoinPath(copies, name), runtime::JoinPath(area.data, name)});
+        plan.copies.push_back(
+            {runtime::JoinPath(copies, name), runtime::JoinPath(area.data, name), 0, index});
         quiet.insert(runtime::JoinPath(area.data, name));
       }
       plan.quiet.insert(plan.quiet.end(), quiet.begin(), quiet.end());
@@ -128,9 +145,7 @@ std::string QuietFiles::Take(const std::vector<std::string>& paths) {
 
 void MeasureSources(std::vector<PlannedCopy>* copies) {
   for (PlannedCopy& copy : *copies) {
-    std::error_code error;
-    const std::uintmax_t size = fs::file_size(runtime::PathOf(copy.source), error);
-    copy.size = error ? 0 : size;
+    copy.size = SizeOf(copy.source).value_or(0);
   }
 }
 
@@ -138,17 +153,17 @@ std::vector<std::string> CopyFaults(const std::vector<PlannedCopy>& copies) {
   std::vector<std::string> lines;
   std::string full_folder;  // the folder of the first copy that no longer fits its disk
   for (const PlannedCopy& copy : copies) {
-    std::error_code error;
-    const std::uintmax_t size = fs::file_size(runtime::PathOf(copy.target), error);
-    const std::uintmax_t copied = error ? 0 : size;
+    const std::optional<std::uintmax_t> size = SizeOf(copy.target);
+    const std::uintmax_t copied = size.value_or(0);
     if (copied < copy.size && full_folder.empty() && !FitsOnDisk(copy.target, copy.size - copied)) {
       full_folder = copy.target.substr(0, copy.target.size() - runtime::FileNameOf(copy.target).size());
     }
-    if (error) {
+    if (!size) {
       lines.push_back("ATENCIÓN: No se copió el archivo " + copy.source + " en " + copy.target + ".");
-    } else if (size != copy.size) {
-      lines.push_back("ATENCIÓN: El archivo " + copy.target + " tiene " + std::to_string(size) +
-                      " bytes y su original " + copy.source + " tiene " + std::to_string(copy.size) + " bytes.");
+    } else if (*size != copy.size) {
+      lines.push_back("ATENCIÓN: El archivo " + copy.target + " tiene " + std::to_string(*size) +
+                      " bytes y su original " + copy.source + " tiene " +
+                      std::to_string(copy.size) + " bytes.");
     } else {
       std::vector<std::string> damaged = DamageLines({copy.target});
       lines.insert(lines.end(), damaged.begin(), damaged.end());

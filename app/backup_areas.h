@@ -22,6 +22,15 @@ struct PlannedCopy {
   std::string source;
   std::string target;
   std::uintmax_t size = 0;
+  size_t area = 0;  // in the scripts' order: administrative, accounting, payroll
+};
+
+// The suite's three data folders, in the scripts' order: administration (GLO:RUTADATOS),
+// accounting (GLO:RUTADATOSCONTABILIDAD) and payroll (GLO:RUTADATOSNOMINA).
+struct DataAreas {
+  std::string administration;
+  std::string accounting;
+  std::string payroll;
 };
 
 // The record files (named "*.vqf" in any case) around one run of a script, full paths.
@@ -34,7 +43,7 @@ struct CopyPlan {
   std::vector<PlannedCopy> copies;        // must stand whole and sound once it has run
   std::vector<std::string> without_copy;  // live files a restore has no copy of
 };
-CopyPlan PlanCopy(Direction direction, const std::string& backup_folder);
+CopyPlan PlanCopy(Direction direction, const DataAreas& areas, const std::string& backup_folder);
 
 // Takes the size of every source, once nothing else can write them.
 void MeasureSources(std::vector<PlannedCopy>* copies);

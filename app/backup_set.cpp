@@ -1,9 +1,9 @@
 #include "app/backup_set.h"
 
-#include <filesystem>
 #include <memory>
 #include <regex>
 #include <string_view>
+#include <vector>
 
 #include "platform/files/errors.h"
 #include "platform/runtime/paths.h"
@@ -11,27 +11,15 @@
 namespace app {
 namespace {
 
-namespace fs = std::filesystem;
-
 // The mark as it is written beside the staged copies, before it takes its own name.
 constexpr const char* kMarkBeingWritten = "CopiaCompleta.nueva";
-
-bool IsFolder(const std::string& path) {
-  std::error_code error;
-  return fs::is_directory(runtime::PathOf(path), error);
-}
-
-bool Exists(const std::string& path) {
-  std::error_code error;
-  return fs::exists(runtime::PathOf(path), error);
-}
 
 void Failed(int rc, const std::string& what, std::string* detail) {
   *detail = what + " (" + std::string(files::ErrorText(rc)) + ")";
 }
 
 // Syncs and closes a file just opened (rc is the open's code); the first failure's code.
-int SyncAndClose(int rc, std::unique_ptr<files::File> file) {
+int SyncAndClose(int rc, std::unique_ptr<runtime::File> file) {
   if (rc == files::kNoError) rc = file->Sync();
   if (file != nullptr && file->Close() != files::kNoError && rc == files::kNoError)
     rc = files::kFileSystemError;
@@ -48,7 +36,15 @@ std::string MarkDate(std::time_t when) {
   return text;
 }
 
-BackupSet::BackupSet(std::string folder, files::Env* env) : folder_(std::move(folder)), env_(env) {}
+BackupSet::BackupSet(std::string folder, runtime::Env* env)
+    : folder_(std::move(folder)), env_(env) {}
+
+bool BackupSet::Exists(const std::string& path) const {
+  return env_->KindOf(path) != runtime::PathKind::kMissing;
+}
+bool BackupSet::IsFolder(const std::string& path) const {
+  return env_->KindOf(path) == runtime::PathKind::kFolder;
+}
 
 std::string BackupSet::In(const std::string& name) const {
   return runtime::JoinPath(folder_, name);
@@ -60,7 +56,7 @@ std::string BackupSet::StagedArea(const char* area) const {
 
 std::optional<std::string> BackupSet::CompleteDate() const {
   if (Exists(runtime::JoinPath(Staging(), kCompletionMark))) return std::nullopt;
-  std::unique_ptr<files::SequentialFile> mark;
+  std::unique_ptr<runtime::SequentialFile> mark;
   if (env_->OpenForReading(In(kCompletionMark), &mark) != files::kNoError) return std::nullopt;
   std::string text;
   char buffer[64];
@@ -80,13 +76,12 @@ int BackupSet::MarkComplete(const std::string& date, std::string* detail) {
     }
     // The script's copies may still lie in the system's cache: after a power cut a renamed
     // folder would hold files that were never written.
-    std::error_code error;
-    for (fs::directory_iterator it(runtime::PathOf(staged), error), end; !error && it != end;
-         it.increment(error)) {
-      if (!it->is_regular_file(error)) continue;
-      const std::u8string utf8 = it->path().u8string();
-      const std::string path(utf8.begin(), utf8.end());
-      std::unique_ptr<files::File> copy;
+    std::vector<std::string> names;
+    env_->ListFolder(staged, &names);
+    for (const std::string& name : names) {
+      const std::string path = runtime::JoinPath(staged, name);
+      if (env_->KindOf(path) != runtime::PathKind::kFile) continue;
+      std::unique_ptr<runtime::File> copy;
       const int opened = env_->OpenFile(path, false, &copy, nullptr);
       if (const int rc = SyncAndClose(opened, std::move(copy)); rc != files::kNoError) {
         Failed(rc, "No se pudo asegurar en el disco la copia " + path, detail);
@@ -97,7 +92,7 @@ int BackupSet::MarkComplete(const std::string& date, std::string* detail) {
   // Written whole under another name first, so that a mark is never found half written.
   const std::string temporary = runtime::JoinPath(Staging(), kMarkBeingWritten);
   const std::string text = date + "\r\n";
-  std::unique_ptr<files::File> mark;
+  std::unique_ptr<runtime::File> mark;
   int rc = env_->OpenFile(temporary, true, &mark, nullptr);
   if (rc == files::kNoError) rc = mark->TruncateToEmpty();
   if (rc == files::kNoError) rc = mark->WriteAt(text.data(), text.size(), 0);
@@ -105,7 +100,7 @@ int BackupSet::MarkComplete(const std::string& date, std::string* detail) {
   if (rc == files::kNoError)
     rc = env_->MoveOver(temporary, runtime::JoinPath(Staging(), kCompletionMark));
   if (rc != files::kNoError) {
-    env_->RemoveFile(temporary);
+    env_->RemoveFile(temporary, nullptr);
     Failed(rc,
            "No se pudo escribir la marca de copia completa " +
                runtime::JoinPath(Staging(), kCompletionMark),

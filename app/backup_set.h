@@ -17,7 +17,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/files/env.h"
+#include "platform/runtime/env.h"
 
 namespace app {
 
@@ -34,7 +34,7 @@ std::string DateWords(const std::string& mark_date);
 class BackupSet {
  public:
   // `folder` is the backup folder; every change on the disk goes through `env`.
-  explicit BackupSet(std::string folder, files::Env* env = files::Env::Default());
+  explicit BackupSet(std::string folder, runtime::Env* env = runtime::Env::Default());
 
   // The text of the complete backup's mark, none when there is no complete backup. A
   // promotion still to be finished counts as none.
@@ -55,9 +55,11 @@ class BackupSet {
 
  private:
   std::string In(const std::string& name) const;
+  bool Exists(const std::string& path) const;
+  bool IsFolder(const std::string& path) const;
 
   const std::string folder_;
-  files::Env* const env_;
+  runtime::Env* const env_;
 };
 
 }  // namespace app

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/files/errors.h"
-#include "platform/files/fault_env.h"
+#include "platform/runtime/fault_env.h"
 #include "platform/runtime/paths.h"
 #include "platform/runtime/test_support.h"
 
@@ -17,7 +17,7 @@ namespace app {
 namespace {
 
 namespace fs = std::filesystem;
-using files::test::FaultEnv;
+using runtime::test::FaultEnv;
 using runtime::test::ReadWholeFile;
 using runtime::test::WriteWholeFile;
 

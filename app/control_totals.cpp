@@ -1,13 +1,8 @@
 #include "app/control_totals.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <system_error>
-
 #include "catalogue/modules.h"
 #include "platform/runtime/cp1252.h"
+#include "platform/runtime/env.h"
 
 namespace app {
 namespace {
@@ -98,17 +93,14 @@ std::vector<std::string> TotalsSummary(std::span<const TableTotals> tables) {
 }
 
 bool WriteTotalsFile(const std::string& csv, std::string* error) {
-  std::error_code ignored;
-  std::filesystem::create_directories(kFolder, ignored);
-  const std::string bytes = runtime::Utf8ToCp1252(csv);
-  std::FILE* file = std::fopen(kPath, "wb");
-  bool written =
-      file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const int cause = errno;
-  if (file != nullptr && std::fclose(file) != 0) written = false;
-  if (!written)
-    *error = std::string("No se pudo escribir ") + kPath + " (" + std::strerror(cause) + ")";
-  return written;
+  runtime::Env* const env = runtime::Env::Default();
+  runtime::MakeFolders(env, kFolder);
+  int cause = 0;
+  if (runtime::WriteFileBytes(env, kPath, runtime::Utf8ToCp1252(csv), &cause) == runtime::kNoError)
+    return true;
+  *error =
+      std::string("No se pudo escribir ") + kPath + " (" + runtime::SystemErrorText(cause) + ")";
+  return false;
 }
 
 }  // namespace app

@@ -193,7 +193,8 @@ int ConvertedOnce(const std::filesystem::path& pristine, const std::filesystem::
     std::vector<std::vector<uint8_t>> expected = SortedRecords(t.key.table, pristine / area / disk->file);
     for (std::vector<uint8_t>& record : expected) {
       for (const catalogue::FieldRef& f : t.amounts) {
-        if (!app::ConvertAmountField(record.data() + f.offset, f.digits)) return 2;
+        if (!app::ConvertAmountField(record.data() + f.offset, f.digits, app::GLO::FACTORC))
+          return 2;
       }
     }
     std::sort(expected.begin(), expected.end());

@@ -1,7 +1,6 @@
 #include "app/ejecuta_bckrest.h"
 
 #include <ctime>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,11 +13,13 @@
 #include "app/ejecuta_proceso.h"
 #include "app/globals.h"
 #include "app/pausa.h"
+#include "app/script_causes.h"
 #include "app/suite_jobs.h"
 #include "platform/files/errors.h"
 #include "platform/library/line_reader.h"
 #include "platform/library/window_manager.h"
 #include "platform/runtime/command.h"
+#include "platform/runtime/env.h"
 #include "platform/runtime/paths.h"
 #include "platform/runtime/picture.h"
 #include "platform/runtime/text.h"
@@ -27,19 +28,17 @@
 namespace app {
 namespace {
 
+using namespace EjecutaBCKRESTControls;
+
 // A line as the reader hands it over: at most 256 characters.
 constexpr size_t kLineBufferSize = 257;
+
+// A copy script's exit code when it could not use the backup folder.
+constexpr int kBackupFolderUnusable = 2;
 
 // A window opened with request 4 closes as cancelled. Nothing opens it so: its close
 // button completes.
 constexpr uint8_t kCancellingRequest = 4;
-
-// On Windows a script runs in a console window of its own, which waits for a key at its end.
-#ifdef _WIN32
-#define DINARVEX_SCRIPT_WINDOW " en su propia ventana; al terminar, esa ventana pide pulsar una tecla."
-#else
-#define DINARVEX_SCRIPT_WINDOW "."
-#endif
 
 // One of the two jobs: the script's command line, its log, and the list that shows it.
 struct Job {
@@ -51,22 +50,32 @@ struct Job {
   // full stop, as the users know them.
   const char* missing_log_text;
   std::vector<std::string> EjecutaBCKRESTLocals::*list;
-  // The list's line while the script runs.
+  // The list's line while the script runs, before ScriptRunningEnd().
   const char* running_text;
   // Heads the message that lists the files that failed the check after the script.
   const char* unsound_text;
+  // Ends a sentence that says what to do before the job is tried again.
+  const char* again;
 };
 
-constexpr Job kBackup = {
-    Direction::Backup, "cmd.exe /c .\\RESBACK.BAT,1", "RESBACK.BAT", "ReconverBCK.log",
-    "No consigo el archivo \"ReconverBCK.log\".\r\nAbortando muestra del log",
-    &EjecutaBCKRESTLocals::backup_list, "La copia de respaldo está en curso" DINARVEX_SCRIPT_WINDOW,
-    "La copia de respaldo no es confiable:"};
-constexpr Job kRestore = {
-    Direction::Restore, "cmd.exe /c .\\RESREST.BAT,1", "RESREST.BAT", "ReconverREST.log",
-    "No consigo el archivo \"ReconverREST.log\"\nAbortando muestra del log",
-    &EjecutaBCKRESTLocals::restore_list, "La restauración está en curso" DINARVEX_SCRIPT_WINDOW,
-    "La restauración no es confiable:"};
+constexpr Job kBackup = {Direction::Backup,
+                         "cmd.exe /c .\\RESBACK.BAT,1",
+                         "RESBACK.BAT",
+                         "ReconverBCK.log",
+                         "No consigo el archivo \"ReconverBCK.log\".\r\nAbortando muestra del log",
+                         &EjecutaBCKRESTLocals::backup_list,
+                         "La copia de respaldo está en curso",
+                         "La copia de respaldo no es confiable:",
+                         "repita la copia de respaldo."};
+constexpr Job kRestore = {Direction::Restore,
+                          "cmd.exe /c .\\RESREST.BAT,1",
+                          "RESREST.BAT",
+                          "ReconverREST.log",
+                          "No consigo el archivo \"ReconverREST.log\"\nAbortando muestra del log",
+                          &EjecutaBCKRESTLocals::restore_list,
+                          "La restauración está en curso",
+                          "La restauración no es confiable:",
+                          "repita la restauración."};
 
 // What the box after a backup that is not promoted says of the one before it.
 std::string PreviousBackupLine(const BackupSet& backups) {
@@ -85,10 +94,10 @@ std::string RestoredBackupLine(const BackupSet& backups) {
 }
 
 // A file's last write, nothing when it is not there.
-std::optional<std::filesystem::file_time_type> LastWrite(const std::string& file) {
-  std::error_code error;
-  const auto written = std::filesystem::last_write_time(runtime::PathOf(file), error);
-  if (error) return std::nullopt;
+std::optional<int64_t> LastWrite(const std::string& file) {
+  int64_t written = 0;
+  if (runtime::Env::Default()->LastWriteOf(file, &written) != runtime::kNoError)
+    return std::nullopt;
   return written;
 }
 
@@ -108,7 +117,8 @@ class EjecutaBCKRESTWindow : public library::ProcedureWindow {
  private:
   bool RestoreConfirmed(const std::string& date);
   int RunScript(const Job& job, int level);
-  void MuestraLog(const Job& job, bool report_missing_log);
+  // Shows the log in the job's list; returns its lines whole.
+  std::vector<std::string> MuestraLog(const Job& job, bool report_missing_log);
   void Promote(BackupSet& backups, const std::string& date, std::vector<std::string>* faults);
   void ReportFaults(const Job& job, const std::string& heading,
                     const std::vector<std::string>& faults);
@@ -178,7 +188,10 @@ int EjecutaBCKRESTWindow::RunScript(const Job& job, int level) {
   }
   BackupSet backups(log_folder_);
   std::string refusal = RollForwardRefusal(backups);
-  CopyPlan plan = PlanCopy(job.direction, log_folder_);
+  CopyPlan plan = PlanCopy(
+      job.direction,
+      {GLO::RUTADATOS.value(), GLO::RUTADATOSCONTABILIDAD.value(), GLO::RUTADATOSNOMINA.value()},
+      log_folder_);
   if (refusal.empty() && job.direction == Direction::Restore)
     refusal = RestoreRefusal(backups, plan);
   if (!refusal.empty()) {
@@ -203,7 +216,7 @@ int EjecutaBCKRESTWindow::RunScript(const Job& job, int level) {
     return level;
   }
   MeasureSources(&plan.copies);
-  loc_.*job.list = {runtime::FitString(job.running_text, kLogLineWidth)};
+  loc_.*job.list = {runtime::FitString(job.running_text + ScriptRunningEnd(), kLogLineWidth)};
   window().Display();
   const std::string date = MarkDate(std::time(nullptr));
   const std::string log_file = runtime::JoinPath(log_folder_, job.log_name);
@@ -217,25 +230,45 @@ int EjecutaBCKRESTWindow::RunScript(const Job& job, int level) {
     ui::SetCursor(ui::Cursor::Normal);
     return library::kLevelFatal;
   }
+  // A script that failed for one cause has that cause said once, first, and no line for
+  // each file it left uncopied for it.
   std::vector<std::string> faults;
   const auto log_after = LastWrite(log_file);
   const bool stale_log = log_after && log_after == log_before;
-  if (stale_log) {
-    // The script could not write its log (a read-only CopiasREC): the one there tells of an
-    // earlier run, and is not shown as this one's.
+  const bool unwritten_log = stale_log || (!log_after && result.exit_code != 0);
+  const bool unusable_folder = result.exit_code == kBackupFolderUnusable;
+  ScriptCauses causes;
+  if (unusable_folder) {
+    (loc_.*job.list).clear();
+    faults.push_back("ATENCIÓN: " + BackupFolderFault(job.script, log_folder_));
+  } else if (unwritten_log) {
+    // A script that could not write its log (a read-only CopiasREC) could not stage its
+    // copies there either. A log left there tells of an earlier run, and is not shown as
+    // this one's.
     (loc_.*job.list).clear();
     faults.push_back(
-        ScriptFile(job.script) + " no pudo escribir su registro " + job.log_name +
-        " en CopiasREC; el que hay allí es de una ejecución anterior y no se muestra.");
+        "ATENCIÓN: " + ScriptFile(job.script) + " no pudo escribir su registro " + job.log_name +
+        " en la carpeta " + log_folder_ +
+        (stale_log ? "; el que hay allí es de una ejecución anterior y no se muestra" : "") +
+        ". Compruebe que se puede escribir en esa carpeta y " + job.again);
   } else {
-    MuestraLog(job, result.exit_code == 0);
+    causes = CausesInLog(job.direction, ScriptFile(job.script), job.again,
+                         MuestraLog(job, result.exit_code == 0), plan.copies);
+    faults = causes.sentences;
   }
-  const std::vector<std::string> copy_faults = CopyFaults(plan.copies);
+  std::vector<PlannedCopy> unexplained;
+  const bool staged_nothing =
+      unusable_folder || (unwritten_log && job.direction == Direction::Backup);
+  for (const PlannedCopy& copy : plan.copies) {
+    if (!staged_nothing && !causes.nothing_replaced && !causes.explained[copy.area])
+      unexplained.push_back(copy);
+  }
+  const std::vector<std::string> copy_faults = CopyFaults(unexplained);
   faults.insert(faults.end(), copy_faults.begin(), copy_faults.end());
-  if (result.exit_code != 0) {
+  if (result.exit_code != 0 && !unusable_folder) {
     faults.push_back(ScriptFile(job.script) + " terminó con el código " +
                      std::to_string(result.exit_code) +
-                     (stale_log ? "." : "; su registro dice qué no se copió."));
+                     (unwritten_log ? "." : "; su registro dice qué no se copió."));
   }
   if (job.direction == Direction::Backup) {
     // Whatever became of it, Promote's box says which backup there is.
@@ -296,30 +329,34 @@ void EjecutaBCKRESTWindow::ReportFaults(const Job& job, const std::string& headi
 // as it is now. The log's name is not cut to a fixed length, so that a program folder
 // with a long path still shows its logs. After a script that failed, a missing or empty
 // log goes unremarked: the failure's own message follows.
-void EjecutaBCKRESTWindow::MuestraLog(const Job& job, bool report_missing_log) {
+std::vector<std::string> EjecutaBCKRESTWindow::MuestraLog(const Job& job, bool report_missing_log) {
   const std::string log_file = runtime::JoinPath(log_folder_, job.log_name);
   std::vector<std::string>& list = loc_.*job.list;
   list.clear();
   window().Display();
+  std::vector<std::string> lines;
   if (reader_.Init(log_file) != 0) {
     if (report_missing_log) ui::Message(job.missing_log_text, "Problema", ui::Icon::Error);
-    return;
+    return lines;
   }
   std::string line;
   while (reader_.GetNextLine(&line, kLineBufferSize) == 0) {
     list.push_back(runtime::FitString(line, kLogLineWidth));
+    lines.push_back(line);
   }
   reader_.Close();
   Pausa(1);
   if (list.empty() && report_missing_log) ui::Message("No conseguí registros en: " + log_file, "CUENTA");
   window().Display();
+  return lines;
 }
 
 // The typed amount goes through the amount conversion as the conversion run hands it a
 // field: the text of its double value.
 void EjecutaBCKRESTWindow::Calc() {
   Update();
-  const std::string converted = ConvierteMonto(runtime::RealToText(loc_.MONTOX.ToDouble()));
+  const std::string converted =
+      ConvierteMonto(runtime::RealToText(loc_.MONTOX.ToDouble()), GLO::FACTORC);
   // "Error" stays "Error" rather than showing as an amount of zero.
   const auto value = runtime::Decimal::Parse(converted);
   loc_.MONTOS = runtime::FitString(value ? runtime::FormatNumber(*value, "n-15.2") : converted, 20);

@@ -21,12 +21,14 @@ struct EjecutaBCKRESTLocals {
   std::string MONTOS;                     // STRING(20): the test amount converted
 };
 
-// Control numbers the procedure acts on.
-inline constexpr int kBackupButton = 4;
-inline constexpr int kRestoreButton = 6;
-inline constexpr int kCloseButton = 10;
-inline constexpr int kConversionButton = 12;
-inline constexpr int kCalcButton = 16;
+// The numbers of the controls the procedure acts on, each beside the control it is.
+namespace EjecutaBCKRESTControls {
+inline constexpr int kBackupButton = 4;       // ?BTN_COPIAR
+inline constexpr int kRestoreButton = 6;      // ?BTN_RESTAURAR
+inline constexpr int kCloseButton = 10;       // ?CLOSE
+inline constexpr int kConversionButton = 12;  // ?BUTTON4
+inline constexpr int kCalcButton = 16;        // ?BUTTON5
+}  // namespace EjecutaBCKRESTControls
 
 // Width of a log line in the lists.
 inline constexpr size_t kLogLineWidth = 120;

@@ -6,13 +6,16 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/mount.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
+#include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,7 +30,6 @@
 #include "catalogue/disk_names.h"
 #include "catalogue/modules.h"
 #include "platform/files/errors.h"
-#include "platform/files/fault_env.h"
 #include "platform/files/file_check.h"
 #include "platform/files/suite_hold.h"
 #include "platform/files/test_process.h"
@@ -37,6 +39,7 @@
 #include "platform/runtime/command.h"
 #include "platform/runtime/cp1252.h"
 #include "platform/runtime/decimal.h"
+#include "platform/runtime/fault_env.h"
 #include "platform/runtime/test_support.h"
 #include "platform/runtime/text.h"
 #include "platform/ui/headless/headless_backend.h"
@@ -176,6 +179,20 @@ class BackupWindow : public WithStandIns {
     GLO::RUTADATOS = "";
     GLO::RUTADATOSCONTABILIDAD = "";
     GLO::RUTADATOSNOMINA = "";
+  }
+
+  // Runs the job of `button` (a restore answered "Si") between spoil() and mend(); the
+  // screen it played on.
+  std::unique_ptr<ui::HeadlessBackend> RunBetween(const char* button,
+                                                  const std::function<void()>& spoil,
+                                                  const std::function<void()>& mend) {
+    spoil();
+    auto screen = std::make_unique<ui::HeadlessBackend>();
+    screen->Click(button);
+    if (std::string_view(button) == "?BTN_RESTAURAR") screen->Answer("Si");
+    EjecutaBCKREST();
+    mend();
+    return screen;
   }
 
   const ui::ShownWindow& Shown() const {
@@ -343,8 +360,12 @@ TEST_F(BackupWindow, FailedScriptShowsItsLogAndSaysWhyTheResultIsNotSound) {
   const Case cases[] = {
       {"a data folder missing", "?BTN_COPIAR", [&] { fs::rename(areas_[1], suite_ / "aparte"); },
        [&] { fs::rename(suite_ / "aparte", areas_[1]); },
-       [] {
+       [&] {
          return std::vector<std::string>{
+             "ATENCIÓN: No existe la carpeta de datos " + areas_[1].string() +
+                 " del área contable, que nombra la clave RutaDatosContabilidad de Sorvane.ini, y "
+                 "RESBACK.sh no copió esa área. Corrija la clave o devuelva la carpeta a su lugar, y "
+                 "repita la copia de respaldo.",
              "RESBACK.sh terminó con el código 1; su registro dice qué no se copió.",
              kPreviousBackupLine};
        },
@@ -372,10 +393,8 @@ TEST_F(BackupWindow, FailedScriptShowsItsLogAndSaysWhyTheResultIsNotSound) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    c.spoil();
-    ui::HeadlessBackend screen;
-    Press(screen, c.button);
-    EjecutaBCKREST();
+    const auto played = RunBetween(c.button, c.spoil, c.mend);
+    const ui::HeadlessBackend& screen = *played;
     const bool backup = std::string_view(c.button) == "?BTN_COPIAR";
     const std::vector<std::string> log = Rows(backup ? "ReconverBCK.log" : "ReconverREST.log");
     ASSERT_EQ(log.size(), c.log_lines) << (Reports(screen).empty() ? "" : Reports(screen)[0].text);
@@ -392,7 +411,129 @@ TEST_F(BackupWindow, FailedScriptShowsItsLogAndSaysWhyTheResultIsNotSound) {
     EXPECT_EQ(Reports(screen)[0].icon, ui::Icon::Error);
     EXPECT_FALSE(fs::exists(program_ / "CopiasREC" / ".nueva"));
     EXPECT_EQ(ReadWholeFile(Mark()), std::string(kMarkDate) + "\r\n");
-    c.mend();
+  }
+}
+
+// The real scripts failing for one cause: the box says that cause once, first, with what
+// to do, and lists none of the files it left uncopied. The program read its data paths at
+// start-up; Sorvane.ini or the folders change after.
+TEST_F(BackupWindow, ScriptThatFailsForOneCauseSaysItOnce) {
+  Backup();
+  WriteWholeFile(Mark(), std::string(kMarkDate) + "\r\n");
+  const fs::path settings = program_.parent_path() / "Sorvane.ini";
+  const std::string kept_settings = ReadWholeFile(settings);
+  const fs::path backup = program_ / "CopiasREC";
+  // Sorvane.ini with the accounting path given, and the payroll path only when given.
+  const auto settings_with = [&](const std::string& accounting, const std::string& payroll) {
+    WriteWholeFile(settings, runtime::Utf8ToCp1252(
+                                 "[Sistemas]\r\nRutadatos=" + areas_[0].string() +
+                                 "\r\nRutaDatosContabilidad=" + accounting + "\r\n" +
+                                 (payroll.empty() ? "" : "RutaDatosNomina=" + payroll + "\r\n")));
+  };
+  struct Case {
+    const char* name;
+    const char* button;
+    std::function<void()> spoil, mend;
+    std::function<std::string()> cause;
+    const char* exit_line;  // the line on the script's exit code after the cause, if any
+  };
+  const Case cases[] = {
+      {"the payroll key missing", "?BTN_COPIAR", [&] { settings_with(areas_[1].string(), ""); },
+       [&] { WriteWholeFile(settings, kept_settings); },
+       [] {
+         return "ATENCIÓN: RESBACK.sh no encontró la clave RutaDatosNomina en la sección [Sistemas] de "
+                "Sorvane.ini, y no copió el área de nómina. Escríbala en Sorvane.ini, guardado como texto "
+                "ANSI con fines de línea CR LF, y repita la copia de respaldo.";
+       },
+       nullptr},
+      {"a key that names no folder", "?BTN_COPIAR",
+       [&] { settings_with((suite_ / "ninguna").string(), areas_[2].string()); },
+       [&] { WriteWholeFile(settings, kept_settings); },
+       [&] {
+         return "ATENCIÓN: No existe la carpeta de datos " + (suite_ / "ninguna").string() +
+                " del área contable, que nombra la clave RutaDatosContabilidad de Sorvane.ini, y RESBACK.sh no "
+                "copió esa área. Corrija la clave o devuelva la carpeta a su lugar, y repita la copia de "
+                "respaldo.";
+       },
+       "RESBACK.sh terminó con el código 1; su registro dice qué no se copió."},
+      {"a read-only CopiasREC", "?BTN_COPIAR",
+       [&] {
+         // Writes to a read-only folder fail for every user but root; a read-only mount fails
+         // them for root too.
+         if (geteuid() != 0) {
+           fs::permissions(backup, fs::perms::owner_write, fs::perm_options::remove);
+         } else {
+           ASSERT_EQ(mount(backup.c_str(), backup.c_str(), nullptr, MS_BIND, nullptr), 0)
+               << std::strerror(errno);
+           ASSERT_EQ(
+               mount(nullptr, backup.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr),
+               0)
+               << std::strerror(errno);
+         }
+       },
+       [&] {
+         if (geteuid() != 0) {
+           fs::permissions(backup, fs::perms::owner_write, fs::perm_options::add);
+         } else {
+           umount2(backup.c_str(), MNT_DETACH);
+         }
+       },
+       [&] {
+         return "ATENCIÓN: RESBACK.sh no pudo escribir su registro ReconverBCK.log en la carpeta " +
+                backup.string() +
+                "; el que hay allí es de una ejecución anterior y no se muestra. Compruebe que se puede "
+                "escribir en esa carpeta y repita la copia de respaldo.";
+       },
+       "RESBACK.sh terminó con el código 1."},
+      {"CopiasREC missing", "?BTN_COPIAR", [&] { fs::rename(backup, suite_ / "CopiasREC.aparte"); },
+       [&] { fs::rename(suite_ / "CopiasREC.aparte", backup); },
+       [&] {
+         return "ATENCIÓN: RESBACK.sh terminó con el código 2: no pudo entrar en la carpeta " +
+                backup.string() +
+                " o leer allí copia_areas.sh, y no hizo nada. Compruebe que esa carpeta existe, que se puede "
+                "escribir en ella y que tiene los archivos que instala el programa; si faltan, instálelo de "
+                "nuevo.";
+       },
+       nullptr},
+      // Last: a restore that did not end whole keeps every other job from running.
+      {"the payroll key missing for the restore", "?BTN_RESTAURAR",
+       [&] { settings_with(areas_[1].string(), ""); },
+       [&] { WriteWholeFile(settings, kept_settings); },
+       [] {
+         return "ATENCIÓN: RESREST.sh no encontró la clave RutaDatosNomina en la sección [Sistemas] de "
+                "Sorvane.ini, y no restauró el área de nómina. Escríbala en Sorvane.ini, guardado como "
+                "texto ANSI con fines de línea CR LF, y repita la restauración.";
+       },
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto played = RunBetween(c.button, c.spoil, c.mend);
+    const ui::HeadlessBackend& screen = *played;
+    const bool is_backup = std::string_view(c.button) == "?BTN_COPIAR";
+    const bool backup_gone = std::string_view(c.name) == "CopiasREC missing";
+    std::vector<std::string> faults = {c.cause()};
+    if (c.exit_line != nullptr) faults.push_back(c.exit_line);
+    faults.push_back(is_backup ? (backup_gone ? kNoPreviousBackupLine : kPreviousBackupLine)
+                               : kRestoredBackupLine);
+    std::string text =
+        is_backup ? "La copia de respaldo no es confiable:" : "La restauración no es confiable:";
+    for (const std::string& fault : faults) text += "\n" + fault;
+    ASSERT_EQ(Reports(screen).size(), 1u);
+    EXPECT_EQ(Reports(screen)[0].text, text);
+    const std::vector<std::string> rows =
+        screen.Shown(kModule)->Control(is_backup ? "?LIST1" : "?LIST2").rows;
+    ASSERT_GE(rows.size(), faults.size());
+    EXPECT_EQ(std::vector<std::string>(rows.end() - static_cast<std::ptrdiff_t>(faults.size()),
+                                       rows.end()),
+              [&] {
+                std::vector<std::string> fitted;
+                for (const std::string& fault : faults) fitted.push_back(Row(fault));
+                return fitted;
+              }());
+    if (is_backup && !backup_gone) {
+      EXPECT_EQ(ReadWholeFile(Mark()), std::string(kMarkDate) + "\r\n");
+    }
   }
 }
 
@@ -417,15 +558,16 @@ TEST_F(BackupWindow, ScriptsWordIsNotTakenForIt) {
   screen.Click("?BTN_COPIAR");
   EjecutaBCKREST();
   ASSERT_EQ(Reports(screen).size(), 1u);
-  EXPECT_EQ(
-      Reports(screen)[0].text,
-      "La copia de respaldo no es confiable:\nRESBACK.sh terminó con el código 3; su registro dice qué "
-      "no se copió.\n" +
-          std::string(kPreviousBackupLine));
+  const std::string no_log =
+      "ATENCIÓN: RESBACK.sh no pudo escribir su registro ReconverBCK.log en la carpeta " +
+      (program_ / "CopiasREC").string() +
+      ". Compruebe que se puede escribir en esa carpeta y repita la copia de respaldo.";
+  EXPECT_EQ(Reports(screen)[0].text, "La copia de respaldo no es confiable:\n" + no_log +
+                                         "\nRESBACK.sh terminó con el código 3.\n" +
+                                         kPreviousBackupLine);
   EXPECT_EQ(screen.Shown(kModule)->Control("?LIST1").rows,
-            (std::vector<std::string>{
-                Row("RESBACK.sh terminó con el código 3; su registro dice qué no se copió."),
-                Row(kPreviousBackupLine)}));
+            (std::vector<std::string>{Row(no_log), Row("RESBACK.sh terminó con el código 3."),
+                                      Row(kPreviousBackupLine)}));
 }
 
 TEST_F(BackupWindow, MissingLogEmptiesTheListAndSaysSo) {
@@ -464,9 +606,13 @@ TEST_F(BackupWindow, LogTheScriptDidNotWriteIsNotShownAsItsOwn) {
     EjecutaBCKREST();
     const bool backup = std::string_view(job.button) == "?BTN_COPIAR";
     const std::vector<std::string> faults = {
-        std::string(job.script) + " no pudo escribir su registro " + job.log +
-            " en CopiasREC; el que hay allí es de una ejecución anterior y no se muestra.",
-        std::string(job.script) + " terminó con el código 1.", backup ? kPreviousBackupLine : kRestoredBackupLine};
+        "ATENCIÓN: " + std::string(job.script) + " no pudo escribir su registro " + job.log +
+            " en la carpeta " + (program_ / "CopiasREC").string() +
+            "; el que hay allí es de una ejecución anterior y no se muestra. Compruebe que se puede escribir en "
+            "esa carpeta y " +
+            (backup ? "repita la copia de respaldo." : "repita la restauración."),
+        std::string(job.script) + " terminó con el código 1.",
+        backup ? kPreviousBackupLine : kRestoredBackupLine};
     EXPECT_EQ(screen.Shown(kModule)->Control(job.list).rows,
               (std::vector<std::string>{Row(faults[0]), Row(faults[1]), Row(faults[2])}));
     ASSERT_EQ(Reports(screen).size(), 1u);
@@ -1048,8 +1194,8 @@ TEST_F(AmountBackup, BackupLeftHalfPromotedIsPutInPlaceBeforeTheRestore) {
   ChangeAmounts("1.23");
   ASSERT_EQ(runtime::RunCommand("cmd.exe /c .\\RESBACK.BAT,1").exit_code, 0);
   const std::vector<std::string> staged = Amounts();
-  files::test::FaultEnv env;
-  env.Fail("DCon01.anterior", files::test::FaultEnv::Fault::kRenameError);
+  runtime::test::FaultEnv env;
+  env.Fail("DCon01.anterior", runtime::test::FaultEnv::Fault::kRenameError);
   BackupSet set(backup_.string(), &env);
   std::string detail;
   ASSERT_EQ(set.MarkComplete("11/12/2026 10:35", &detail), files::kNoError) << detail;
@@ -1059,6 +1205,52 @@ TEST_F(AmountBackup, BackupLeftHalfPromotedIsPutInPlaceBeforeTheRestore) {
   EXPECT_TRUE(Run("?BTN_RESTAURAR").empty());
   EXPECT_NE(question_.find(", del 11/12/2026 a las 10:35.\n"), std::string::npos) << question_;
   EXPECT_EQ(Amounts(), staged);
+  EXPECT_FALSE(fs::exists(backup_ / kStagingFolder));
+}
+
+// The backup's own checks meet a failing disk through the Env installed for the whole
+// program: a copy that cannot be read back, then a promotion whose rename fails. The window
+// says what happened each time, and no backup is lost: the previous one stays whole, and a
+// complete one that could not take its place does so before the next restore.
+TEST_F(AmountBackup, ChecksThatMeetAFailingDiskSayWhatHappenedAndLoseNoBackup) {
+  const std::vector<std::string> backed_up = BackUp();
+  ChangeAmounts("1.23");
+  runtime::test::FaultEnv disk;
+  runtime::Env::Install(&disk);
+  struct Uninstall {
+    ~Uninstall() { runtime::Env::Install(nullptr); }
+  } uninstall;
+
+  const std::string source = DataFile(catalogue::Table::DetMovML, suite_ / "Dadm");
+  const std::string copy = DataFile(catalogue::Table::DetMovML, backup_ / kStagingFolder / "Dadm");
+  disk.Fail(copy, runtime::test::FaultEnv::Fault::kReadError);
+  std::vector<ui::MessageBox> boxes = Run("?BTN_COPIAR");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text,
+            "La copia de respaldo no es confiable:\nATENCIÓN: No se copió el archivo " + source +
+                " en " + copy + ".\n" + kPreviousBackupLine);
+  EXPECT_FALSE(fs::exists(backup_ / kStagingFolder));
+  disk.Clear();
+  EXPECT_TRUE(Run("?BTN_RESTAURAR").empty());
+  EXPECT_EQ(Amounts(), backed_up);
+
+  ChangeAmounts("4.56");
+  const std::vector<std::string> changed = Amounts();
+  disk.Fail("DCon01.anterior", runtime::test::FaultEnv::Fault::kRenameError);
+  boxes = Run("?BTN_COPIAR");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text.rfind(
+                "La copia de respaldo está completa en " + (backup_ / kStagingFolder).string() +
+                    ", pero no se pudo poner en lugar de la anterior; se hará antes de la "
+                    "próxima copia o restauración:\nNo se pudo mover la carpeta " +
+                    (backup_ / "DCon01").string() + " a ",
+                0),
+            0u)
+      << boxes[0].text;
+  disk.Clear();
+  ChangeAmounts("7.89");
+  EXPECT_TRUE(Run("?BTN_RESTAURAR").empty());
+  EXPECT_EQ(Amounts(), changed);
   EXPECT_FALSE(fs::exists(backup_ / kStagingFolder));
 }
 

@@ -1,11 +1,12 @@
-// The window procedure "EjecutaProceso": the conversion run over the suite's tables with
-// its log, and the new factor and currency name in the parameters record.
+// The window procedure "EjecutaProceso": the conversion window. It asks before a run,
+// shows the run's log list and status line as the run tells them, and ends the run with
+// its box; the run itself is EjecutaReconversion (conversion_run.h).
 #pragma once
 
 namespace app {
 
 // Opens the conversion window and runs it until it closes; its response is left in the
-// thread's window globals. The parameters table must be open (the main window opens it).
+// thread's window globals.
 void EjecutaProceso();
 
 }  // namespace app

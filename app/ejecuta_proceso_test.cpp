@@ -15,6 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "app/backup_areas.h"
+#include "app/conversion_progress.h"
+#include "app/conversion_run.h"
 #include "app/conversion_tables.h"
 #include "app/fixture_amounts.h"
 #include "app/globals.h"
@@ -1106,8 +1109,9 @@ TEST_P(FailedRun, EndsWithABoxThatSaysWhatIsLeftAndWhatToDo) {
                           std::to_string(c.whole) + " de las 16 tablas.\n" + undone +
                           "\n\nEl detalle está en CopiasREC/ReconverPROC.log.");
   // The parameters' failure is in the log too, whole in the log on disk.
-  if (c.fault == RunFault::kParameters)
+  if (c.fault == RunFault::kParameters) {
     EXPECT_EQ(LogFileLines().back(), "**** " + undone.substr(1));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1238,6 +1242,58 @@ INSTANTIATE_TEST_SUITE_P(Files, FailedWriteThenExit, ::testing::Values("DCDETALL
                          [](const ::testing::TestParamInfo<const char*>& info) {
                            return std::string(info.param).ends_with("journal") ? "Journal" : "File";
                          });
+
+// What a run tells its report when no window watches it.
+class RecordedReport : public ConversionReport {
+ public:
+  void Log(std::string_view line) override { log.emplace_back(line); }
+  void Status(std::string_view line) override { status = line; }
+  void Show() override {}
+  void ShowStatus() override {}
+  void RecordDone() override { ++records; }
+
+  std::vector<std::string> log;
+  std::string status;
+  int records = 0;
+};
+
+// The run divides by the factor it is handed, whatever GLO:FACTORC holds, and needs no
+// window: servidores' five records hold 0, 999.99, 1000, 1500 and 1499.99.
+TEST_F(ConversionSuite, RunWithoutAWindowDividesByTheFactorItIsGiven) {
+  RecordedReport report;
+  const RunOutcome outcome =
+      EjecutaReconversion(RunKind{NewPass(), "", false}, Decimal::FromInt(1000), report);
+  EXPECT_TRUE(outcome.whole) << outcome.undone;
+  EXPECT_EQ(GLO::FACTORC, Decimal::FromInt(100000));
+  std::vector<std::string> amounts;
+  for (const std::vector<uint8_t>& record : Read(catalogue::SVD::KEYSVD01)) {
+    amounts.push_back(AmountText(record.data(), catalogue::SVD::MONTOCOMISION));
+  }
+  EXPECT_THAT(amounts, ::testing::UnorderedElementsAre("0.01", "0.01", "1", "1.5", "1.5"));
+  EXPECT_EQ(report.records, 16 * kRecordsPerTable);
+  EXPECT_THAT(report.log, ::testing::ElementsAreArray(CleanLog({})));
+  EXPECT_THAT(report.status, StartsWith("*** Fin del Procesamiento "));
+}
+
+// A backup closes every record file of the program, the parameters table's among them; a
+// run after it opens that file again and writes the new currency.
+TEST_F(ConversionSuite, RunAfterTheFilesWereClosedForABackupWritesTheParameters) {
+  RecordedReport report;
+  const std::string first = "2026-12-12 10:00:00.00";
+  ASSERT_TRUE(EjecutaReconversion(RunKind{first, "", false}, GLO::FACTORC, report).whole);
+  CloseOwnRecordFiles();
+  std::vector<uint8_t> old_currency(LayoutOf(Table::ParameML).length);
+  library::ClearRecord(LayoutOf(Table::ParameML), old_currency.data());
+  SetParameters(old_currency.data(), "Bs", "1", 1);
+  Write(Table::ParameML, {old_currency});
+  const RunOutcome again =
+      EjecutaReconversion(RunKind{"2026-12-12 10:05:00.00", first, false}, GLO::FACTORC, report);
+  EXPECT_TRUE(again.whole) << again.undone;
+  const std::vector<uint8_t> parameters = Parameters();
+  EXPECT_EQ(runtime::ReadCStringField(parameters.data() + catalogue::PAR::NOMBREMONEDA.offset,
+                                      catalogue::PAR::NOMBREMONEDA.size),
+            "BsS");
+}
 
 TEST(ConversionProgress, ClientsShowCAndSuppliersP) {
   const ConvertedTable& clients = ConvertedTables()[12];

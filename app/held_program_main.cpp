@@ -3,13 +3,11 @@
 // appears, as the real window stays until the user leaves; without it, it returns at once.
 // The message boxes it showed (answered with their default button) go to the error output
 // as "caption: text", one a line, for the tests to read.
-#include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
-#include <thread>
 
 #include "app/program_run.h"
+#include "platform/runtime/env.h"
 #include "platform/ui/headless/headless_backend.h"
 
 namespace {
@@ -17,7 +15,8 @@ namespace {
 void HeldMain() {
   const char* release = std::getenv("DINARVEX_TEST_HOLD_UNTIL");
   if (release == nullptr) return;
-  while (!std::filesystem::exists(release)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  runtime::Env* const env = runtime::Env::Default();
+  while (env->KindOf(release) == runtime::PathKind::kMissing) env->SleepForMicroseconds(10000);
 }
 
 }  // namespace

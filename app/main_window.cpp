@@ -7,10 +7,13 @@
 #include "app/globals.h"
 #include "app/login_rights.h"
 #include "app/main_window_def.h"
+#include "app/parameters_record.h"
 #include "app/pausa.h"
 #include "app/suite_checks.h"
 #include "catalogue/catalogue.h"
+#include "catalogue/disk_names.h"
 #include "catalogue/generated/fields.h"
+#include "catalogue/modules.h"
 #include "catalogue/record.h"
 #include "catalogue/table_managers.h"
 #include "platform/files/errors.h"
@@ -24,6 +27,7 @@ namespace app {
 namespace {
 
 using catalogue::Table;
+using namespace MainControls;
 
 constexpr const char* kProblem = "Problema...";
 
@@ -35,7 +39,7 @@ bool HoldsLoginRights() {
 }
 
 void ClearRecord(Table table) {
-  library::ClearRecord(*catalogue::FileManagerOf(table)->layout(), catalogue::RecordOf(table));
+  library::ClearRecord(catalogue::Def(table).layout, catalogue::RecordOf(table));
 }
 
 class MainWindow : public library::ProcedureWindow {
@@ -83,10 +87,8 @@ void MainWindow::CloseFiles() {
 // at most one second while it reads, so that no other station changes it meanwhile.
 void MainWindow::LeeEmpresa() {
   files::KeyedFile& file = *catalogue::FileOf(Table::ParameML);
-  const int opened = file.Open(catalogue::FileManagerOf(Table::ParameML)->file_name()->Get(),
-                               files::kReadWriteDenyNone);
   loc_.EMPRESA.clear();
-  if (opened != files::kNoError && opened != files::kFileAlreadyOpen) {
+  if (OpenParametersFile() != files::kNoError) {
     ui::Message(FileProblemText(file), kProblem);
     return;
   }
@@ -95,8 +97,7 @@ void MainWindow::LeeEmpresa() {
     ui::Message("Archivo ParameML ha sido bloqueado por otra estación", kProblem);
     return;
   }
-  catalogue::SetText(catalogue::PAR::CONTROL, "1");
-  if (file.Get(catalogue::PAR::KEYPAR01.index) != files::kNoError) {
+  if (ReadParameters() != files::kNoError) {
     ui::Message(FileProblemText(file), kProblem);
   } else {
     loc_.EMPRESA = runtime::FitCString(catalogue::GetText(catalogue::PAR::NOMBRE), 111);
@@ -131,8 +132,7 @@ int MainWindow::TakeSelected() {
 // its file and cause: the user typed may well be registered.
 void MainWindow::FindUser() {
   files::KeyedFile& file = *catalogue::FileOf(Table::SecUsuML);
-  const int opened = file.Open(catalogue::FileManagerOf(Table::SecUsuML)->file_name()->Get(),
-                               files::kReadWriteDenyNone);
+  const int opened = file.Open(catalogue::DiskName(Table::SecUsuML), files::kReadWriteDenyNone);
   catalogue::SetText(catalogue::SEC::CODUSER, runtime::Left(GLO::CODUSER.value(), 10));
   const int code = opened != files::kNoError && opened != files::kFileAlreadyOpen
                        ? opened

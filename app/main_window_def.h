@@ -17,16 +17,17 @@ struct MainLocals {
   std::string INFOSTRING;  // STRING(2000): the explanation in the info box
 };
 
-// Control numbers the procedure acts on.
-inline constexpr int kLoginGroup = 10;
-inline constexpr int kUserCode = 12;
-inline constexpr int kPassword = 14;
-inline constexpr int kLogin = 15;
-inline constexpr int kInfoGroup = 16;
-inline constexpr int kStatus = 18;
-inline constexpr int kBackup = 20;
-inline constexpr int kProcess = 21;
-inline constexpr int kExit = 22;
+// The numbers of the controls the procedure acts on, each beside the control it is.
+namespace MainControls {
+inline constexpr int kLoginGroup = 10;  // ?LOGIN
+inline constexpr int kUserCode = 12;    // ?GLO:CODUSER
+inline constexpr int kPassword = 14;    // ?LOC:CLAVE
+inline constexpr int kLogin = 15;       // ?BTN_INICIAR
+inline constexpr int kInfoGroup = 16;   // ?INFO
+inline constexpr int kBackup = 20;      // ?BTN_BACKUP
+inline constexpr int kProcess = 21;     // ?BTN_PROCESO
+inline constexpr int kExit = 22;        // ?SALIR
+}  // namespace MainControls
 
 inline constexpr std::string_view kInfoText =
     "ESTE PROGRAMA REALIZA TRES FUNCIONES BASICAS.\n"

@@ -1,15 +1,15 @@
 #include "app/pausa.h"
 
-#include <chrono>
-#include <thread>
+#include <cstdint>
 
+#include "platform/runtime/env.h"
 #include "platform/ui/backend.h"
 
 namespace app {
 
 void Pausa(int seconds) {
   ui::SetCursor(ui::Cursor::Wait);
-  std::this_thread::sleep_for(std::chrono::seconds(seconds));
+  runtime::Env::Default()->SleepForMicroseconds(int64_t{seconds} * 1000000);
   ui::SetCursor(ui::Cursor::Normal);
   ui::Yield();
 }

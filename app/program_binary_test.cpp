@@ -4,19 +4,20 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "tools/demo_suite.h"
+#include "platform/runtime/env.h"
 #include "platform/runtime/test_support.h"
+#include "tools/demo_suite.h"
 
 namespace app {
 namespace {
@@ -64,11 +65,12 @@ class ProgramBinaryTest : public testing::Test {
     const fs::path lock = suite_ / "run" / "Dinarvexsor.exe_UEvent.lock";
     for (;;) {
       if (waitpid(pid, nullptr, WNOHANG) != 0) return false;  // it ended
-      const int fd = open(lock.c_str(), O_RDWR | O_CLOEXEC);
-      if (fd >= 0) {
-        const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
-        close(fd);  // also drops a lock taken just now
-        if (!free) return true;
+      runtime::Env* const env = runtime::Env::Default();
+      std::unique_ptr<runtime::File> file;
+      if (env->KindOf(lock.string()) == runtime::PathKind::kFile &&
+          env->OpenPrivateLockFile(lock.string(), &file) == runtime::kNoError) {
+        // Closing the file also drops a lock taken just now.
+        if (file->TryLockWholeFile() == runtime::kFileLocked) return true;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

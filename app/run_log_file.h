@@ -4,16 +4,17 @@
 // trace of how far it got; each run appends its lines after the earlier runs'.
 #pragma once
 
-#include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/runtime/env.h"
 
 namespace app {
 
 class RunLogFile {
  public:
   RunLogFile() = default;
-  ~RunLogFile();
   RunLogFile(const RunLogFile&) = delete;
   RunLogFile& operator=(const RunLogFile&) = delete;
 
@@ -24,7 +25,7 @@ class RunLogFile {
   const std::string& error() const { return error_; }
 
  private:
-  std::FILE* file_ = nullptr;
+  std::unique_ptr<runtime::AppendFile> file_;
   std::string error_;
 };
 

@@ -1,14 +1,11 @@
 #include "app/suite_checks.h"
 
-#include <filesystem>
-#include <fstream>
-#include <system_error>
-
 #include "app/globals.h"
 #include "app/suite_settings.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/disk_names.h"
 #include "platform/files/errors.h"
+#include "platform/runtime/env.h"
 #include "platform/runtime/paths.h"
 #include "platform/runtime/text.h"
 
@@ -49,14 +46,13 @@ bool FileHeldForNow(int code) { return code == files::kFileLocked || code == fil
 
 std::string CheckSettingsFile(const std::string& settings_file) {
   const std::string shown = LongName(settings_file);
-  std::error_code error;
-  if (!std::filesystem::exists(runtime::PathOf(settings_file), error)) {
+  runtime::Env* const env = runtime::Env::Default();
+  if (env->KindOf(settings_file) == runtime::PathKind::kMissing) {
     return "No se encuentra el archivo de configuración " + shown +
            ", que dice en qué carpeta están los datos de la empresa. Póngalo en la carpeta de la suite, la que "
            "contiene la carpeta del programa, y vuelva a iniciar el programa.";
   }
-  if (!std::filesystem::is_regular_file(runtime::PathOf(settings_file), error) ||
-      !std::ifstream(runtime::PathOf(settings_file), std::ios::binary)) {
+  if (!runtime::CanReadFile(env, settings_file)) {
     return "No se puede leer el archivo de configuración " + shown +
            ". Revise que sea un archivo y sus permisos, y vuelva a iniciar el programa.";
   }
@@ -71,8 +67,7 @@ std::string CheckDataFolder(const std::string& settings_file) {
            " no tiene la clave RutaDatos en la sección [Sistemas], que nombra la carpeta de los datos de la "
            "empresa. Escríbala (por ejemplo RutaDatos=D:\\Suite\\Dadm) y vuelva a iniciar el programa.";
   }
-  std::error_code error;
-  if (!std::filesystem::is_directory(runtime::PathOf(folder), error)) {
+  if (runtime::Env::Default()->KindOf(folder) != runtime::PathKind::kFolder) {
     return "La carpeta de datos " + runtime::LongPath(folder) + ", que nombra la clave RutaDatos de " + shown +
            ", no existe. Corrija la clave, o conecte la unidad donde está la carpeta, y vuelva a iniciar el "
            "programa.";

@@ -15,6 +15,7 @@
 #include "app/amount_conversion.h"
 #include "app/amount_conversion_identity.h"
 #include "app/amount_conversion_previous.h"
+#include "app/globals.h"
 #include "platform/runtime/decimal.h"
 
 namespace {
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
   // again untimed for the comparison below.
   size_t used = 0;
   Clock::time_point start = Clock::now();
-  for (const std::string& text : texts) used += app::ConvierteMonto(text).back();
+  for (const std::string& text : texts) used += app::ConvierteMonto(text, app::GLO::FACTORC).back();
   const double text_seconds = Seconds(start);
 
   start = Clock::now();
@@ -90,7 +91,8 @@ int main(int argc, char** argv) {
   std::vector<uint8_t> previous_fields = fields;
   start = Clock::now();
   for (size_t i = 0; i < count; ++i) {
-    if (!app::ConvertAmountField(&fields[i * runtime::DecimalFieldSize(17)], 17)) return 1;
+    if (!app::ConvertAmountField(&fields[i * runtime::DecimalFieldSize(17)], 17, app::GLO::FACTORC))
+      return 1;
   }
   const double field_seconds = Seconds(start);
 
@@ -102,7 +104,7 @@ int main(int argc, char** argv) {
   if (previous_fields != fields) ++mismatches;
 
   for (size_t i = 0; i < count; ++i) {
-    const std::string converted = app::ConvierteMonto(texts[i]);
+    const std::string converted = app::ConvierteMonto(texts[i], app::GLO::FACTORC);
     const runtime::Decimal expected = runtime::Decimal::FromUnits(plain[i], 2);
     const auto from_text = runtime::Decimal::Parse(converted);
     const auto from_field = runtime::LoadDecimalField(&fields[i * runtime::DecimalFieldSize(17)], 17, 2);

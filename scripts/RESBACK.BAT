@@ -30,6 +30,8 @@ call :Muestra "Contab: " RutaDatosContabilidad
 call :Muestra "Nomina: " RutaDatosNomina
 echo.
 type nul>ReconverBCK.log
+rem What ini.cmd says of a settings file it cannot read goes once into the log.
+if not defined Rutadatos call ini.cmd ..\..\Sorvane.ini Sistemas Rutadatos >nul 2>>ReconverBCK.log
 rem A staging folder that cannot be emptied could lend old copies to the new backup.
 if exist .nueva\* rd /s /q .nueva >nul 2>&1
 if exist .nueva\* goto SinVaciar
@@ -55,7 +57,7 @@ rem Sets variable %1 to the last value ini.cmd prints for key %1 of section "Sis
 rem without the blanks and tabs before it; a key not found leaves the variable empty.
 :Lee
 set "%~1="
-for /f "eol=| tokens=*" %%V in ('call ini.cmd ..\..\Sorvane.ini Sistemas %~1') do set "%~1=%%V"
+for /f "eol=| tokens=*" %%V in ('call ini.cmd ..\..\Sorvane.ini Sistemas %~1 2^>nul') do set "%~1=%%V"
 goto :eof
 
 rem Shows %1 followed by the value of variable %2.

@@ -32,6 +32,8 @@ call :Muestra "Contab: " RutaDatosContabilidad
 call :Muestra "Nomina: " RutaDatosNomina
 echo.
 type nul>ReconverREST.log
+rem What ini.cmd says of a settings file it cannot read goes once into the log.
+if not defined Rutadatos call ini.cmd ..\..\Sorvane.ini Sistemas Rutadatos >nul 2>>ReconverREST.log
 rem Copies left beside the live files by a restore cut short.
 call :Quita Rutadatos
 call :Quita RutaDatosContabilidad
@@ -61,7 +63,7 @@ rem Sets variable %1 to the last value ini.cmd prints for key %1 of section "Sis
 rem without the blanks and tabs before it; a key not found leaves the variable empty.
 :Lee
 set "%~1="
-for /f "eol=| tokens=*" %%V in ('call ini.cmd ..\..\Sorvane.ini Sistemas %~1') do set "%~1=%%V"
+for /f "eol=| tokens=*" %%V in ('call ini.cmd ..\..\Sorvane.ini Sistemas %~1 2^>nul') do set "%~1=%%V"
 goto :eof
 
 rem Sets Datos to the full form of the data path in variable %1, empty when %1 is not

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
 #include <sstream>
@@ -225,12 +226,14 @@ TEST_F(InFreshFolder, CmdReadsFilesAndListingsInCodePage1252) {
 
 // The settings reader: the value as it stands after the first "=" of the key of the
 // section, both in any case, every match; the calling scripts drop the blanks around it.
+// A file whose lines end with CR alone is one line to cmd: the reader says so.
 TEST_F(InFreshFolder, SettingsReaderMatchesSectionAndKeyInAnyCase) {
   fs::copy_file(kSource / "scripts" / "ini.cmd", "ini.cmd");
   struct Case {
     const char* name;
     std::string settings;
     const char* printed;
+    bool cr_alone = false;  // the reader says on its error output why it reads nothing
   };
   const Case cases[] = {
       {"plain", "[Sistemas]\r\nRutadatos=C:\\Datos\r\n", "C:\\Datos\r\n"},
@@ -241,24 +244,39 @@ TEST_F(InFreshFolder, SettingsReaderMatchesSectionAndKeyInAnyCase) {
       {"other section", "[Otros]\r\nRutadatos=C:\\otros\r\n[Sistemas]\r\nCopias=S\r\n", ""},
       {"before any section", "Rutadatos=C:\\suelto\r\n[Sistemas]\r\n", ""},
       {"section left", "[Sistemas]\r\nCopias=S\r\n[Otros]\r\nRutadatos=C:\\otros\r\n", ""},
-      {"section left by a header with a quote", "[Sistemas]\r\n\"[Otros]\r\n[Ot\"ros]\r\nRutadatos=C:\\o\r\n", ""},
+      {"section left by a header with a quote",
+       "[Sistemas]\r\n\"[Otros]\r\n[Ot\"ros]\r\nRutadatos=C:\\o\r\n", ""},
       {"comment", "[Sistemas]\r\n;Rutadatos=C:\\viejo\r\n", ""},
-      {"every = after the first is the value's", "[Sistemas]\r\nRutadatos=C:\\a=b==c\r\n", "C:\\a=b==c\r\n"},
+      {"every = after the first is the value's", "[Sistemas]\r\nRutadatos=C:\\a=b==c\r\n",
+       "C:\\a=b==c\r\n"},
       {"characters that mean something to cmd", "[Sistemas]\r\nRutadatos=C:\\a!b%PATH%c&d^e\r\n",
        "C:\\a!b%PATH%c&d^e\r\n"},
       {"code page 1252 bytes", "[Sistemas]\r\nRutadatos=C:\\N\xF3mina\r\n", "C:\\N\xF3mina\r\n"},
-      {"every match printed", "[Sistemas]\r\nRutadatos=C:\\a\r\n\r\nRutadatos=C:\\b\r\n", "C:\\a\r\nC:\\b\r\n"},
+      {"every match printed", "[Sistemas]\r\nRutadatos=C:\\a\r\n\r\nRutadatos=C:\\b\r\n",
+       "C:\\a\r\nC:\\b\r\n"},
       {"empty value", "[Sistemas]\r\nRutadatos=\r\n", ""},
       {"no =", "[Sistemas]\r\nRutadatos\r\n", ""},
+      {"UTF-8 byte-order mark", "\xEF\xBB\xBF[Sistemas]\r\nRutadatos=C:\\datos\r\n",
+       "C:\\datos\r\n"},
+      {"byte-order mark before another section", "\xEF\xBB\xBF[Otros]\r\nRutadatos=C:\\o\r\n", ""},
+      {"CR alone", "[Sistemas]\rCopias=S\rRutadatos=C:\\datos\r", "", true},
+      {"byte-order mark and CR alone", "\xEF\xBB\xBF[Sistemas]\rRutadatos=C:\\datos", "", true},
   };
   for (const Case& c : cases) {
     WriteWholeFile("Sorvane.ini", c.settings);
-    EXPECT_EQ(runtime::RunCommand("cmd.exe /c chcp 1252 >nul 2>&1 & call ini.cmd Sorvane.ini Sistemas Rutadatos "
-                                  "<nul >leido.txt 2>nul")
+    EXPECT_EQ(runtime::RunCommand(
+                  "cmd.exe /c chcp 1252 >nul 2>&1 & call ini.cmd Sorvane.ini Sistemas Rutadatos "
+                  "<nul >leido.txt 2>dicho.txt")
                   .exit_code,
               0)
         << c.name;
     EXPECT_EQ(ReadWholeFile("leido.txt"), c.printed) << c.name;
+    EXPECT_EQ(ReadWholeFile("dicho.txt")
+                      .find("Sorvane.ini: sus lineas terminan solo con CR, que cmd no separa; "
+                            "guardelo como texto ANSI con fines de linea CR LF.\r\n") !=
+                  std::string::npos,
+              c.cr_alone)
+        << c.name;
   }
   // A quote in a value runs nothing. Windows' cmd prints the value and wine's drops the
   // line; no folder's name holds a quote, so the scripts copy nothing by it either way.
@@ -414,6 +432,47 @@ TEST_F(CmdScripts, RestoreReplacesNothingUnlessEveryFileIsCopied) {
   ASSERT_EQ(log.size(), 14u);
   EXPECT_EQ(log[11], "No se pudo copiar " + U8Text(backup_ / "DNom" / U8("NMEMPLEÑ.VQF")));
   EXPECT_EQ(log[13], "Los datos quedan como estaban.");
+}
+
+// Settings files as editors write them, old ones too, through the backup script: each
+// data path is read and copied; one whose lines cmd cannot tell apart copies nothing, and
+// the log says why once, before the areas.
+TEST_F(CmdScripts, BackupReadsSettingsFilesAsEditorsWriteThem) {
+  // ASCII paths: wine's cmd reads a file with a byte-order mark as UTF-8, Windows' as code
+  // page 1252. The payroll area is left out.
+  const std::string paths[] = {"Rutadatos=" + Cp1252(areas_[0]),
+                               "RutaDatosContabilidad=Datos\\Con tabilidad"};
+  struct Case {
+    const char* name;
+    const char* start;  // before the first line
+    const char* end;    // after every line
+    bool read;
+  };
+  const Case cases[] = {
+      {"CR LF", "", "\r\n", true},
+      {"LF", "", "\n", true},
+      {"UTF-8 byte-order mark", "\xEF\xBB\xBF", "\r\n", true},
+      {"CR alone", "", "\r", false},
+      {"byte-order mark and CR alone", "\xEF\xBB\xBF", "\r", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string settings = std::string(c.start) + "[Sistemas]" + c.end;
+    for (const std::string& line : paths) settings += line + c.end;
+    WriteWholeFile(folder_ / "Sorvane.ini", settings);
+    ASSERT_EQ(Run("RESBACK.BAT"), 0);
+    EXPECT_EQ(fs::exists(staged_ / "Dadm" / "CFPARAME.VQF"), c.read);
+    EXPECT_EQ(fs::exists(staged_ / "DCon01" / "CGCUENTA.VQF"), c.read);
+    const std::vector<std::string> log = Log("ReconverBCK.log");
+    const std::string cause =
+        "..\\..\\Sorvane.ini: sus lineas terminan solo con CR, que cmd no separa; guardelo "
+        "como texto ANSI con fines de linea CR LF.";
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(std::count(log.begin(), log.end(), cause), c.read ? 0 : 1);
+    EXPECT_EQ(log[0] == cause, !c.read);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Ruta de datos no definida en Sorvane.ini"),
+              c.read ? 1 : 3);
+  }
 }
 
 TEST_F(CmdScripts, BackupWithoutTheBackupFolderGivesExitCodeTwoAndNoLog) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 
 #include "app/conversion_tables.h"
@@ -17,6 +16,8 @@
 #include "platform/library/error_manager.h"
 #include "platform/library/field_value.h"
 #include "platform/runtime/decimal.h"
+#include "platform/runtime/env.h"
+#include "platform/runtime/paths.h"
 
 namespace tools {
 namespace {
@@ -93,15 +94,23 @@ DemoSuite StandardDemo(std::string folder) {
 }
 
 std::string WriteDemoSuite(const DemoSuite& suite) {
-  const fs::path root = fs::absolute(suite.folder);
+  // Below the current folder when relative; an absolute folder stands for itself.
+  const fs::path root = runtime::PathOf(runtime::CurrentFolder()) / runtime::PathOf(suite.folder);
   const fs::path admin = root / "Dadm", accounting = root / "DCon01", payroll = root / "DNom";
+  runtime::Env* const env = runtime::Env::Default();
   for (const fs::path& folder : {admin, accounting, payroll, root / "Dinarvex"}) {
-    fs::create_directories(folder);
+    if (runtime::MakeFolders(env, folder.string()) != runtime::kNoError) {
+      return "No se pudo crear la carpeta " + folder.string();
+    }
   }
   // "Rutadatos" as the suite writes it: the backup scripts match the key case-sensitively.
-  std::ofstream(root / "Sorvane.ini", std::ios::binary)
-      << "[Sistemas]\r\nRutadatos=" << admin.string() << "\r\nRutaDatosNomina="
-      << payroll.string() << "\r\nRutaDatosContabilidad=" << accounting.string() << "\r\n";
+  const std::string settings = "[Sistemas]\r\nRutadatos=" + admin.string() +
+                               "\r\nRutaDatosNomina=" + payroll.string() +
+                               "\r\nRutaDatosContabilidad=" + accounting.string() + "\r\n";
+  if (runtime::WriteFileBytes(env, (root / "Sorvane.ini").string(), settings, nullptr) !=
+      runtime::kNoError) {
+    return "No se pudo escribir " + (root / "Sorvane.ini").string();
+  }
 
   library::ErrorManager errors;
   catalogue::CatalogInit(errors);

@@ -9,8 +9,15 @@ fail() {
 }
 
 # wait_window PATTERN: waits for a shown window whose title matches and sets `win` to it.
+# xdotool ends with an X error (BadWindow) when a window goes while it walks the windows,
+# as wine's window of a box that just closed does: the search is then made once more.
 wait_window() {
-  win=$(timeout 60 xdotool search --sync --onlyvisible --name "$1" | head -n 1)
+  end=$(($(date +%s) + 60))
+  win=
+  while [ -z "$win" ] && [ "$(date +%s)" -lt "$end" ]; do
+    win=$(timeout $((end - $(date +%s))) xdotool search --sync --onlyvisible --name "$1" 2>/dev/null |
+      head -n 1) || true
+  done
   [ -n "$win" ] || fail "no window titled $1 showed within 60 s"
 }
 

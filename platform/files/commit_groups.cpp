@@ -61,18 +61,18 @@ class Peers {
   }
 
   std::mutex mutex;
-  std::map<FileIdentity, std::set<CommitGroupOwner*>> by_file;
+  std::map<runtime::FileIdentity, std::set<CommitGroupOwner*>> by_file;
 };
 
 }  // namespace
 
-void JoinPeers(const FileIdentity& file, CommitGroupOwner* owner) {
+void JoinPeers(const runtime::FileIdentity& file, CommitGroupOwner* owner) {
   Peers& peers = Peers::Get();
   std::lock_guard lock(peers.mutex);
   peers.by_file[file].insert(owner);
 }
 
-void LeavePeers(const FileIdentity& file, CommitGroupOwner* owner) {
+void LeavePeers(const runtime::FileIdentity& file, CommitGroupOwner* owner) {
   Peers& peers = Peers::Get();
   std::lock_guard lock(peers.mutex);
   auto it = peers.by_file.find(file);
@@ -81,7 +81,7 @@ void LeavePeers(const FileIdentity& file, CommitGroupOwner* owner) {
   if (it->second.empty()) peers.by_file.erase(it);
 }
 
-void EndPeerGroups(const FileIdentity& file, CommitGroupOwner* owner) {
+void EndPeerGroups(const runtime::FileIdentity& file, CommitGroupOwner* owner) {
   Peers& peers = Peers::Get();
   std::lock_guard lock(peers.mutex);
   auto it = peers.by_file.find(file);

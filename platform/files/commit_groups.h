@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstdint>
 
+#include "platform/runtime/env.h"
+
 namespace files {
 
 constexpr std::chrono::milliseconds kCommitInterval{100};
@@ -30,17 +32,9 @@ class CommitGroupOwner {
 void RegisterOpenGroup(CommitGroupOwner* owner);
 void UnregisterOpenGroup(CommitGroupOwner* owner);
 
-// Which file an open file is, whatever name it was opened by: the device and inode on
-// POSIX, the volume serial number and file index on Windows (env.h).
-struct FileIdentity {
-  uint64_t volume;
-  uint64_t file;
-  auto operator<=>(const FileIdentity&) const = default;
-};
-
-void JoinPeers(const FileIdentity& file, CommitGroupOwner* owner);
-void LeavePeers(const FileIdentity& file, CommitGroupOwner* owner);
+void JoinPeers(const runtime::FileIdentity& file, CommitGroupOwner* owner);
+void LeavePeers(const runtime::FileIdentity& file, CommitGroupOwner* owner);
 // Ends the groups of the idle peers of `owner` (called by `owner`, which is busy).
-void EndPeerGroups(const FileIdentity& file, CommitGroupOwner* owner);
+void EndPeerGroups(const runtime::FileIdentity& file, CommitGroupOwner* owner);
 
 }  // namespace files

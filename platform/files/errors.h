@@ -3,23 +3,26 @@
 
 #include <string_view>
 
+#include "platform/runtime/env.h"
+
 namespace files {
 
+// The Env's codes are the drivers' own.
 enum ErrorCode : int {
-  kNoError = 0,
-  kFileNotFound = 2,
-  kPathNotFound = 3,
-  kAccessDenied = 5,
-  kFileLocked = 32,
+  kNoError = runtime::kNoError,
+  kFileNotFound = runtime::kFileNotFound,
+  kPathNotFound = runtime::kPathNotFound,
+  kAccessDenied = runtime::kAccessDenied,
+  kFileLocked = runtime::kFileLocked,
   kRecordNotAvailable = 33,  // Next past the last record, Put without a current record
   kRecordNotFound = 35,
   kFileNotOpen = 37,
   kDuplicateKey = 40,
   kRecordHeld = 43,
-  kLayoutMismatch = 47,      // the stored layout differs from the declaration
+  kLayoutMismatch = 47,  // the stored layout differs from the declaration
   kFileAlreadyOpen = 52,
   kRecordChanged = 89,
-  kFileSystemError = 90,     // damaged file, failed write
+  kFileSystemError = runtime::kFileSystemError,  // damaged file, failed write
 };
 
 // The text of a code ("File Not Found"); "Unknown Error" for a code without one.

@@ -10,19 +10,19 @@
 #include <string>
 
 #include "platform/files/errors.h"
-#include "platform/files/fault_env.h"
 #include "platform/files/file_hold.h"
 #include "platform/files/flat_file.h"
 #include "platform/files/keyed_file.h"
 #include "platform/files/line_file.h"
 #include "platform/files/test_table.h"
+#include "platform/runtime/fault_env.h"
 #include "platform/runtime/paths.h"
 #include "platform/runtime/test_support.h"
 
 namespace files {
 namespace {
 
-using Fault = test::FaultEnv::Fault;
+using Fault = runtime::test::FaultEnv::Fault;
 using test::Table;
 
 class FileAccessFaultsTest : public ::testing::Test {
@@ -52,7 +52,8 @@ class FileAccessFaultsTest : public ::testing::Test {
 
   // What a failed call on the lock file says, with the system's words for the fault.
   std::string LockFileFailure() const {
-    return "Error de sistema de archivos en " + lock_ + " (" + SystemErrorText(test::FaultEnv::InjectedError()) + ")";
+    return "Error de sistema de archivos en " + lock_ + " (" +
+           runtime::SystemErrorText(runtime::test::FaultEnv::InjectedError()) + ")";
   }
 
   // Open, Create and a hold all start at the lock file: each stops there with 90, the
@@ -71,7 +72,7 @@ class FileAccessFaultsTest : public ::testing::Test {
   const runtime::test::TestFolder folder_;
   std::string path_;
   std::string lock_;
-  test::FaultEnv env_;
+  runtime::test::FaultEnv env_;
 };
 
 // The records stay, and nothing is left half open: an open without the fault succeeds.

@@ -2,13 +2,10 @@
 
 #include <sqlite3.h>
 
-#include <filesystem>
-
-#include "platform/files/env.h"
 #include "platform/files/errors.h"
 #include "platform/files/keyed_file_open.h"
 #include "platform/files/sqlite_statement.h"
-#include "platform/runtime/paths.h"
+#include "platform/runtime/env.h"
 
 namespace files {
 namespace {
@@ -54,8 +51,8 @@ std::string FirstFault(sqlite3* db) {
 }  // namespace
 
 int CheckRecordFile(const std::string& path, std::string* detail) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(runtime::PathOf(path), error)) {
+  runtime::Env* const env = runtime::Env::Default();
+  if (env->KindOf(path) != runtime::PathKind::kFile) {
     *detail = "No existe el archivo " + path;
     return kFileNotFound;
   }
@@ -71,7 +68,7 @@ int CheckRecordFile(const std::string& path, std::string* detail) {
     // beyond the header's count are never read. Every open refuses such a file, and so
     // does this check, before the longer ones.
     std::string cut_short;
-    const SqliteCode rc = CheckWholePages(db, Env::Default(), path, &cut_short);
+    const SqliteCode rc = CheckWholePages(db, env, path, &cut_short);
     if (rc == SqliteCode::kOk && !cut_short.empty()) {
       sqlite3_close(db);
       *detail = cut_short;

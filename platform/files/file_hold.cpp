@@ -2,10 +2,7 @@
 
 #include <sqlite3.h>
 
-#include <filesystem>
-
 #include "platform/files/errors.h"
-#include "platform/runtime/paths.h"
 
 namespace files {
 namespace {
@@ -16,27 +13,27 @@ std::string LockFileOf(const std::string& path) { return path + ".lck"; }
 std::string JournalOf(const std::string& path) { return path + "-journal"; }
 
 bool Exists(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::exists(runtime::PathOf(path), error);
+  return runtime::Env::Default()->KindOf(path) != runtime::PathKind::kMissing;
 }
 
 }  // namespace
 
 bool IsOpenByAnotherStation(const std::string& path) {
   // Every opener creates the lock file first: without one, nobody has the file open.
-  std::unique_ptr<File> lock_file;
-  if (Env::Default()->OpenFile(LockFileOf(path), false, &lock_file, nullptr) != kNoError) return false;
+  std::unique_ptr<runtime::File> lock_file;
+  if (runtime::Env::Default()->OpenFile(LockFileOf(path), false, &lock_file, nullptr) != kNoError)
+    return false;
   return !lock_file->SoleShareFree();
 }
 
-FileHold::FileHold(Env* env) : env_(env) {}
+FileHold::FileHold(runtime::Env* env) : env_(env) {}
 FileHold::~FileHold() = default;
 FileHold::FileHold(FileHold&& other) noexcept = default;
 FileHold& FileHold::operator=(FileHold&& other) noexcept = default;
 
 int FileHold::Take(const std::string& path) {
   Release();
-  std::unique_ptr<File> lock_file;
+  std::unique_ptr<runtime::File> lock_file;
   if (const int rc = env_->OpenLockFile(LockFileOf(path), &lock_file, nullptr); rc != kNoError) return rc;
   if (const int rc = lock_file->TakeSoleShare(); rc != kNoError) return rc;
   lock_file_ = std::move(lock_file);
@@ -62,10 +59,10 @@ int SettleLeftoverJournal(const std::string& path, std::string* detail) {
     }
   }
   // What is left was no live journal of this file (or there is no file to play it into).
-  std::error_code error;
-  std::filesystem::remove(runtime::PathOf(journal), error);
-  if (error) {
-    *detail = "No se pudo eliminar el diario de escrituras " + journal + ": " + error.message();
+  int error = 0;
+  if (runtime::Env::Default()->RemoveFile(journal, &error) != kNoError) {
+    *detail = "No se pudo eliminar el diario de escrituras " + journal + ": " +
+              runtime::SystemErrorText(error);
     return kFileSystemError;
   }
   return kNoError;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/files/env.h"
+#include "platform/runtime/env.h"
 
 namespace files {
 
@@ -21,7 +21,7 @@ bool IsOpenByAnotherStation(const std::string& path);
 // destruction; the operating system drops it when the holder dies.
 class FileHold {
  public:
-  explicit FileHold(Env* env = Env::Default());
+  explicit FileHold(runtime::Env* env = runtime::Env::Default());
   ~FileHold();
   FileHold(FileHold&& other) noexcept;
   FileHold& operator=(FileHold&& other) noexcept;
@@ -32,8 +32,8 @@ class FileHold {
   void Release();
 
  private:
-  Env* env_;
-  std::unique_ptr<File> lock_file_;  // open while the hold lasts
+  runtime::Env* env_;
+  std::unique_ptr<runtime::File> lock_file_;  // open while the hold lasts
 };
 
 // Brings a held file to its last committed state when a writer that died left its journal

@@ -1,10 +1,11 @@
 #include "platform/files/flat_file.h"
 
 #include "platform/files/errors.h"
+#include "platform/files/keyed_file.h"
 
 namespace files {
 
-FlatFile::FlatFile(uint32_t record_length, uint8_t* record, Env* env)
+FlatFile::FlatFile(uint32_t record_length, uint8_t* record, runtime::Env* env)
     : length_(record_length), record_(record), env_(env) {}
 
 FlatFile::~FlatFile() = default;
@@ -14,7 +15,7 @@ int FlatFile::Done(int code) { return code_ = code; }
 int FlatFile::Create(std::string_view path) {
   if (IsOpen()) return Done(kFileAlreadyOpen);
   path_ = path;
-  std::unique_ptr<File> file;
+  std::unique_ptr<runtime::File> file;
   if (const int code = env_->OpenFile(path_, true, &file, nullptr); code != kNoError) return Done(code);
   // Emptied only when nobody else has it open.
   int code = file->TakeSoleShare();
@@ -25,9 +26,10 @@ int FlatFile::Create(std::string_view path) {
 int FlatFile::Open(std::string_view path, int mode) {
   if (IsOpen()) return Done(kFileAlreadyOpen);
   path_ = path;
-  std::unique_ptr<File> file;
+  std::unique_ptr<runtime::File> file;
   if (const int code = env_->OpenFile(path_, false, &file, nullptr); code != kNoError) return Done(code);
-  if (const int code = file->TakeOpenShare(mode); code != kNoError) return Done(code);
+  if (const int code = file->TakeOpenShare(mode == kReadWriteDenyWrite); code != kNoError)
+    return Done(code);
   file_ = std::move(file);
   return Done(kNoError);
 }

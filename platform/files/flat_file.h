@@ -7,14 +7,14 @@
 #include <string>
 #include <string_view>
 
-#include "platform/files/env.h"
+#include "platform/runtime/env.h"
 
 namespace files {
 
 class FlatFile {
  public:
   // `record` holds `record_length` bytes and outlives this object, as `env` does.
-  FlatFile(uint32_t record_length, uint8_t* record, Env* env = Env::Default());
+  FlatFile(uint32_t record_length, uint8_t* record, runtime::Env* env = runtime::Env::Default());
   ~FlatFile();
   FlatFile(const FlatFile&) = delete;
   FlatFile& operator=(const FlatFile&) = delete;
@@ -41,8 +41,8 @@ class FlatFile {
 
   const uint32_t length_;
   uint8_t* const record_;
-  Env* const env_;
-  std::unique_ptr<File> file_;
+  runtime::Env* const env_;
+  std::unique_ptr<runtime::File> file_;
   int code_ = 0;
   std::string path_;
 };

@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "platform/files/commit_groups.h"
-#include "platform/files/env.h"
 #include "platform/files/errors.h"
 #include "platform/files/integrity_check.h"
 #include "platform/files/key_encoding.h"
@@ -34,6 +33,7 @@
 #include "platform/files/sqlite_statement.h"
 #include "platform/files/stored_layout.h"
 #include "platform/files/write_group.h"
+#include "platform/runtime/env.h"
 
 namespace files {
 
@@ -50,8 +50,13 @@ KeyedFile::State::~State() = default;
 
 class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
  public:
-  Impl(const RecordLayout& layout, uint8_t* record, std::span<uint8_t* const> memos, Env* env)
-      : errors_(path_, env), layout_(layout), record_(record), memos_(memos.begin(), memos.end()), env_(env) {}
+  Impl(const RecordLayout& layout, uint8_t* record, std::span<uint8_t* const> memos,
+       runtime::Env* env)
+      : errors_(path_, env),
+        layout_(layout),
+        record_(record),
+        memos_(memos.begin(), memos.end()),
+        env_(env) {}
   ~Impl() {
     std::lock_guard lock(mutex_);
     if (db_ != nullptr) Close();
@@ -67,7 +72,7 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
     if (db_ != nullptr) return Done(kFileAlreadyOpen);
     path_ = path;
     if (int rc = CheckKeysOrderable(layout_, &errors_); rc != kNoError) return rc;
-    std::unique_ptr<File> lock_file;
+    std::unique_ptr<runtime::File> lock_file;
     if (int rc = OpenLockFile(env_, path_, &errors_, &lock_file); rc != kNoError) return rc;
     const int rc = lock_file->TakeSoleShare();
     if (rc == kFileSystemError) return errors_.FailLockFile(*lock_file);
@@ -273,7 +278,9 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
   int Lock(int seconds) {
     if (int rc = Ready(); rc != kNoError) return rc;
     if (whole_locked_) return Done(kNoError);
-    const int rc = lock_file_->LockWholeFile(seconds);
+    const int rc =
+        runtime::RetryWhile(env_, kFileLocked, seconds * kMicrosPerSecond, kLockPauseMicros,
+                            [&] { return lock_file_->TryLockWholeFile(); });
     if (rc == kFileSystemError) return errors_.FailLockFile(*lock_file_);
     if (rc != kNoError) return errors_.LockedByAnotherStation(rc);
     whole_locked_ = true;
@@ -386,7 +393,7 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
     SqliteCode rc = marks_.Begin(other_pass);
     if (rc == SqliteCode::kOk && other_pass->empty()) rc = totals_.Begin(marks_.run());
     if (!other_pass->empty()) {
-      group_.RollBack();
+      if (group_.open()) group_.RollBack();
       return errors_.OtherPass(*other_pass);
     }
     if (rc != SqliteCode::kOk) {
@@ -440,13 +447,14 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
     return Done(kNoError);
   }
 
-  // The cascade's transaction: a write group that only its owner ends. The background
-  // committer, the due check of Succeeded and a peer's request all leave it open. It is
-  // known by its group's serial: a failed write can make SQLite roll the whole transaction
-  // back, and a read after that opens a group of its own, which is not the transaction.
+  // The cascade's transaction: a write group that only its owner ends (kCascade,
+  // write_group.h). The background committer, the due check of Succeeded and a peer's
+  // request all leave it open. A failed write can make SQLite roll the whole transaction
+  // back (kCascadeLost): a read after that opens a group of its own, which is not the
+  // transaction, and no write is taken until the owner ends the transaction.
   int BeginTransaction() {
     if (int rc = Ready(); rc != kNoError) return rc;
-    if (transaction_ != 0) return Done(kNoError);
+    if (group_.in_cascade()) return Done(kNoError);
     if (group_.open()) {
       const SqliteCode rc = group_.Commit();
       if (rc != SqliteCode::kOk) return FailSql(rc);
@@ -454,14 +462,17 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
     EndPeerGroups(identity_, this);
     if (SqliteCode rc = group_.BeginExclusive(); rc != SqliteCode::kOk) return FailSql(rc);
     if (int code = ReadNextId(); code != kNoError) return code;
-    transaction_ = group_.serial();
+    group_.HoldForCascade();
     return Done(kNoError);
   }
 
+  // Even a failed rollback counts as the transaction lost: it can only have happened in
+  // the transaction, since a file that could not be rolled back refuses BeginTransaction.
   int CommitTransaction() {
-    if (transaction_ == 0) return Done(kNoError);
+    if (group_.state() == GroupState::kRollBackFailed) return errors_.TransactionLost();
+    if (!group_.in_cascade()) return Done(kNoError);
     const bool lost = !TransactionHeld();
-    transaction_ = 0;
+    group_.DropCascade();
     if (lost) return errors_.TransactionLost();
     const SqliteCode rc = group_.Commit();
     if (rc == SqliteCode::kOk) return Done(kNoError);
@@ -471,9 +482,9 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
   }
 
   int RollbackTransaction() {
-    if (transaction_ == 0) return Done(kNoError);
+    if (!group_.in_cascade()) return Done(kNoError);
     const bool held = TransactionHeld();
-    transaction_ = 0;
+    group_.DropCascade();
     walk_.Forget();
     if (!held) return Done(kNoError);
     const SqliteCode rc = group_.RollBack();
@@ -617,7 +628,7 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
     if (int rc = CheckKeysOrderable(layout_, &errors_); rc != kNoError) return rc;
     if (int rc = env_->CheckReadWrite(path_); rc != kNoError) return errors_.FailCode(rc);
     if (int rc = OpenLockFile(env_, path_, &errors_, &lock_file_); rc != kNoError) return rc;
-    if (int rc = TakeOpenShareWaiting(*lock_file_, mode, recover_seconds_); rc != kNoError) {
+    if (int rc = TakeOpenShareWaiting(env_, *lock_file_, mode, recover_seconds_); rc != kNoError) {
       return rc == kFileSystemError ? errors_.FailLockFile(*lock_file_) : errors_.OpenInAnotherMode(rc);
     }
     if (int rc = OpenConnection(env_, path_, &errors_, &db_); rc != kNoError) return rc;
@@ -730,7 +741,7 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
   // a cascade's transaction is lost, no write goes into a group of its own until the
   // transaction ends: it would commit part of the cascade alone.
   int BeginWrite() {
-    if (transaction_ != 0 && !TransactionHeld()) return errors_.TransactionLost();
+    if (group_.in_cascade() && !TransactionHeld()) return errors_.TransactionLost();
     if (group_.writes()) return kNoError;
     if (group_.open() && group_.Commit() != SqliteCode::kOk) return FailSql(SqliteCode::kError);
     EndPeerGroups(identity_, this);
@@ -748,7 +759,7 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
     const SqliteCode rc = marks_.StillNewest(&newest);
     if (rc == SqliteCode::kOk && newest) return kNoError;
     const int code = rc == SqliteCode::kOk ? errors_.RunTakenOver() : FailSql(rc);
-    group_.RollBack();
+    if (group_.open()) group_.RollBack();
     if (rc == SqliteCode::kOk) marks_.Close();
     return code;
   }
@@ -767,8 +778,8 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
     return kNoError;
   }
 
-  // The open group is the cascade's transaction (group serials start at 1).
-  bool TransactionHeld() const { return group_.open() && group_.serial() == transaction_; }
+  // The open group is the cascade's transaction.
+  bool TransactionHeld() const { return group_.state() == GroupState::kCascade; }
 
   // Ends the group of the call that succeeded once it is due; code 0 unless the group's
   // writes were lost.
@@ -798,7 +809,6 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
     whole_locked_ = false;
     damaged_ = false;
     read_failed_ = false;
-    transaction_ = 0;
     current_id_ = 0;
     key_ = -1;
   }
@@ -807,23 +817,22 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
   uint8_t* const record_;
   const std::vector<uint8_t*> memos_;
 
-  Env* const env_;
+  runtime::Env* const env_;
   sqlite3* db_ = nullptr;
-  FileIdentity identity_{};
+  runtime::FileIdentity identity_{};
   WriteGroup group_{this};
   std::unique_ptr<RecordStatements> st_;
   KeyWalk walk_;
   PassMarks marks_;
   PassTotals totals_;
-  std::unique_ptr<File> lock_file_;
+  std::unique_ptr<runtime::File> lock_file_;
   bool whole_locked_ = false;
   bool damaged_ = false;
   std::string damage_detail_;
   int pending_error_ = kNoError;  // a background commit that failed, told by the next call
   std::string pending_detail_;
 
-  uint64_t transaction_ = 0;  // the serial of a cascade's transaction's group (BeginTransaction); 0: none
-  int64_t next_id_ = 0;          // the id of the next record added in the write group
+  int64_t next_id_ = 0;  // the id of the next record added in the write group
 
   int key_ = -1;          // the key of the position, -1 before the first Set
   std::string bound_;     // the position: Next reads the first column above it
@@ -839,7 +848,7 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
 };
 
 KeyedFile::KeyedFile(const RecordLayout& layout, uint8_t* record, std::span<uint8_t* const> memos,
-                     Env* env)
+                     runtime::Env* env)
     : impl_(std::make_unique<Impl>(layout, record, memos, env)) {}
 
 KeyedFile::~KeyedFile() = default;

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/files/env.h"
 #include "platform/files/layout.h"
 #include "platform/runtime/decimal.h"
+#include "platform/runtime/env.h"
 
 namespace files {
 
@@ -29,7 +29,7 @@ class KeyedFile {
   // the file-system calls beside SQLite's own (size, identity, moving a new file into
   // place) go through it.
   KeyedFile(const RecordLayout& layout, uint8_t* record, std::span<uint8_t* const> memos = {},
-            Env* env = Env::Default());
+            runtime::Env* env = runtime::Env::Default());
   ~KeyedFile();
   KeyedFile(const KeyedFile&) = delete;
   KeyedFile& operator=(const KeyedFile&) = delete;

@@ -54,14 +54,16 @@ int ErrorReport::FailCode(int code, const std::string& system_text) {
   }
 }
 
-int ErrorReport::FailErrno(int error) { return FailCode(CodeForSystemError(error, path_), SystemErrorText(error)); }
+int ErrorReport::FailErrno(int error) {
+  return FailCode(runtime::CodeForSystemError(error, path_), runtime::SystemErrorText(error));
+}
 
 int ErrorReport::FailBesideFile(int error, const std::string& file) {
   const std::string folder = FolderOf(path_);
-  if (IsLinkRefusal(error)) {
+  if (runtime::IsLinkRefusal(error)) {
     return Done(kAccessDenied, "El archivo de bloqueo " + file + " es un enlace simbólico y no se usa");
   }
-  switch (CodeForSystemError(error, file)) {
+  switch (runtime::CodeForSystemError(error, file)) {
     case kFileNotFound:
     case kPathNotFound:
       return Done(kPathNotFound, "No existe la carpeta " + folder);
@@ -71,13 +73,13 @@ int ErrorReport::FailBesideFile(int error, const std::string& file) {
                                        folder + " no admite escritura");
       }
       return Done(kAccessDenied, "Acceso denegado al archivo " + file);
-    default:
-      return Done(kFileSystemError, FileSystemFault(file, SystemErrorText(error)));
+    default: return Done(kFileSystemError, FileSystemFault(file, runtime::SystemErrorText(error)));
   }
 }
 
-int ErrorReport::FailLockFile(const File& lock_file) {
-  return Done(kFileSystemError, FileSystemFault(LockFilePath(path_), SystemErrorText(lock_file.SystemError())));
+int ErrorReport::FailLockFile(const runtime::File& lock_file) {
+  return Done(kFileSystemError, FileSystemFault(LockFilePath(path_),
+                                                runtime::SystemErrorText(lock_file.SystemError())));
 }
 
 int ErrorReport::FailSql(SqliteCode rc, int system_error, const std::string& cause) {

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/files/env.h"
 #include "platform/files/sqlite_code.h"
+#include "platform/runtime/env.h"
 
 struct sqlite3;
 
@@ -26,7 +26,7 @@ std::string SqlMessage(sqlite3* db, SqliteCode rc);
 class ErrorReport {
  public:
   // `path` is the instance's file, read at each failure (it changes with each open).
-  ErrorReport(const std::string& path, Env* env) : path_(path), env_(env) {}
+  ErrorReport(const std::string& path, runtime::Env* env) : path_(path), env_(env) {}
 
   int code() const { return code_; }
   const std::string& detail() const { return detail_; }
@@ -45,7 +45,7 @@ class ErrorReport {
   int FailBesideFile(int error, const std::string& file);
   // A share or lock of the lock file that failed, neither taken nor refused by another
   // holder: a folder whose file system keeps no locks.
-  int FailLockFile(const File& lock_file);
+  int FailLockFile(const runtime::File& lock_file);
   // A failed SQLite call, with SQLite's account `cause`; `system_error` is the system's
   // error of the call (0 when none).
   int FailSql(SqliteCode rc, int system_error, const std::string& cause);
@@ -92,7 +92,7 @@ class ErrorReport {
 
  private:
   const std::string& path_;
-  Env* const env_;
+  runtime::Env* const env_;
   int code_ = 0;
   std::string detail_;
   bool record_damaged_ = false;

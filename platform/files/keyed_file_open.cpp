@@ -1,13 +1,12 @@
 #include "platform/files/keyed_file_open.h"
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <string_view>
-#include <thread>
 
 #include "platform/files/errors.h"
 #include "platform/files/key_encoding.h"
+#include "platform/files/keyed_file.h"
 #include "platform/files/sqlite_statement.h"
 #include "platform/files/stored_layout.h"
 #include "platform/runtime/paths.h"
@@ -54,7 +53,7 @@ SqliteCode WriteEmptyFile(const std::string& path, const RecordLayout& layout, i
 // folder after that deletion, so that the journal cannot come back and undo the commit.
 // A file another program switched to WAL is taken back to the journal; while such a
 // program keeps it open that cannot be done, and the file is refused.
-int SetDurability(sqlite3* db, Env* env, const std::string& path, ErrorReport* errors) {
+int SetDurability(sqlite3* db, runtime::Env* env, const std::string& path, ErrorReport* errors) {
   std::string mode;
   sqlite3_busy_timeout(db, kHoldCheckTimeoutMs);
   SqliteCode rc = SetJournalModeDelete(db, &mode);
@@ -85,24 +84,20 @@ int CheckKeysOrderable(const RecordLayout& layout, ErrorReport* errors) {
   return kNoError;
 }
 
-int OpenLockFile(Env* env, const std::string& path, ErrorReport* errors, std::unique_ptr<File>* file) {
+int OpenLockFile(runtime::Env* env, const std::string& path, ErrorReport* errors,
+                 std::unique_ptr<runtime::File>* file) {
   const std::string lock_path = LockFilePath(path);
   int error = 0;
   if (env->OpenLockFile(lock_path, file, &error) == kNoError) return kNoError;
   return errors->FailBesideFile(error, lock_path);
 }
 
-int TakeOpenShareWaiting(File& lock_file, int mode, int seconds) {
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::seconds(seconds);
-  int rc;
-  while ((rc = lock_file.TakeOpenShare(mode)) == kAccessDenied && Clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return rc;
+int TakeOpenShareWaiting(runtime::Env* env, runtime::File& lock_file, int mode, int seconds) {
+  return runtime::RetryWhile(env, kAccessDenied, seconds * kMicrosPerSecond, kSharePauseMicros,
+                             [&] { return lock_file.TakeOpenShare(mode == kReadWriteDenyWrite); });
 }
 
-int OpenConnection(Env* env, const std::string& path, ErrorReport* errors, sqlite3** db) {
+int OpenConnection(runtime::Env* env, const std::string& path, ErrorReport* errors, sqlite3** db) {
   const SqliteCode rc{sqlite3_open_v2(path.c_str(), db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr)};
   if (rc != SqliteCode::kOk) return errors->FailSql(rc, *db);
   sqlite3_busy_timeout(*db, kBusyTimeoutMs);
@@ -111,19 +106,20 @@ int OpenConnection(Env* env, const std::string& path, ErrorReport* errors, sqlit
   return kNoError;
 }
 
-int BuildEmptyFile(Env* env, const std::string& path, const RecordLayout& layout, ErrorReport* errors) {
+int BuildEmptyFile(runtime::Env* env, const std::string& path, const RecordLayout& layout,
+                   ErrorReport* errors) {
   const std::string temporary = path + ".nuevo";
-  env->RemoveFile(temporary);
-  env->RemoveFile(temporary + "-journal");
+  env->RemoveFile(temporary, nullptr);
+  env->RemoveFile(temporary + "-journal", nullptr);
   int system_error = 0;
   std::string message;
   if (WriteEmptyFile(temporary, layout, &system_error, &message) != SqliteCode::kOk) {
-    env->RemoveFile(temporary);
+    env->RemoveFile(temporary, nullptr);
     if (system_error != 0) return errors->FailBesideFile(system_error, temporary);
     return errors->Done(kFileSystemError, "No se pudo crear el archivo " + path + " (" + message + ")");
   }
   if (int code = env->MoveOver(temporary, path); code != kNoError) {
-    env->RemoveFile(temporary);
+    env->RemoveFile(temporary, nullptr);
     return errors->FailCode(code);
   }
   return errors->Done(kNoError);
@@ -138,8 +134,8 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? "." : path.substr(0, slash + 1);
 }
 
-int WriteVersionOf(Env* env, const std::string& path) {
-  std::unique_ptr<SequentialFile> file;
+int WriteVersionOf(runtime::Env* env, const std::string& path) {
+  std::unique_ptr<runtime::SequentialFile> file;
   if (env->OpenForReading(path, &file) != kNoError) return -1;
   char header[19];
   size_t have = 0;
@@ -161,7 +157,8 @@ SqliteCode SetJournalModeDelete(sqlite3* db, std::string* mode) {
       mode, nullptr)};
 }
 
-SqliteCode CheckWholePages(sqlite3* db, Env* env, const std::string& path, std::string* cut_short) {
+SqliteCode CheckWholePages(sqlite3* db, runtime::Env* env, const std::string& path,
+                           std::string* cut_short) {
   SqliteCode rc = Exec(db, "BEGIN");
   if (rc != SqliteCode::kOk) return rc;
   int64_t pages = 0, page_size = 0;
@@ -172,8 +169,9 @@ SqliteCode CheckWholePages(sqlite3* db, Env* env, const std::string& path, std::
     *cut_short = "El archivo " + path + " está dañado: mide " + std::to_string(size) +
                  " bytes y debería medir " + std::to_string(pages * page_size);
   }
-  Exec(db, "COMMIT");
-  return rc;
+  // A read transaction left open would stand in the way of the instance's first group.
+  const SqliteCode commit = Exec(db, "COMMIT");
+  return rc != SqliteCode::kOk ? rc : commit;
 }
 
 SqliteCode ChooseWriteInPlace(sqlite3* db, const RecordLayout& layout, bool* in_place) {

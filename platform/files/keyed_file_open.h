@@ -11,10 +11,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/files/env.h"
 #include "platform/files/keyed_file_errors.h"
 #include "platform/files/layout.h"
 #include "platform/files/sqlite_code.h"
+#include "platform/runtime/env.h"
 
 namespace files {
 
@@ -23,6 +23,10 @@ inline constexpr int kBusyTimeoutMs = 10000;
 // How long the check for a station that holds the file waits: far longer than any commit,
 // far shorter than a write that would wait behind a station that keeps the file.
 inline constexpr int kHoldCheckTimeoutMs = 2000;
+// The pauses between the tries of a wait for a lock (Lock) and for a share (Open).
+inline constexpr int64_t kMicrosPerSecond = 1000000;
+inline constexpr int64_t kLockPauseMicros = 20000;
+inline constexpr int64_t kSharePauseMicros = 50000;
 
 std::string LockFilePath(const std::string& path);
 // The folder of `path`, with its separator ("." for a bare name).
@@ -31,24 +35,26 @@ std::string FolderOf(const std::string& path);
 // Every key component must be of a type that key_encoding.h orders.
 int CheckKeysOrderable(const RecordLayout& layout, ErrorReport* errors);
 // The lock file beside the data file at `path`, created when missing, never through a link.
-int OpenLockFile(Env* env, const std::string& path, ErrorReport* errors, std::unique_ptr<File>* file);
+int OpenLockFile(runtime::Env* env, const std::string& path, ErrorReport* errors,
+                 std::unique_ptr<runtime::File>* file);
 // The share of Open (its mode), waiting up to `seconds` for an opener whose mode excludes
 // this one to close: the lock file's code, with no sentence.
-int TakeOpenShareWaiting(File& lock_file, int mode, int seconds);
+int TakeOpenShareWaiting(runtime::Env* env, runtime::File& lock_file, int mode, int seconds);
 // The connection to the file at `path`, set up for every open: its busy timeout, the
 // rollback journal and the syncs that make a commit durable, the page cache. On failure
 // *db may hold a connection for the caller to close.
-int OpenConnection(Env* env, const std::string& path, ErrorReport* errors, sqlite3** db);
+int OpenConnection(runtime::Env* env, const std::string& path, ErrorReport* errors, sqlite3** db);
 // The page cache of an open file, or, for a read that passes each page of the file once (an
 // integrity check), a small one: checks that run beside a conversion keep its memory flat.
 void SetPageCache(sqlite3* db, bool passing_read);
 // A new empty file for `layout` at `path`, written beside it and moved over it.
-int BuildEmptyFile(Env* env, const std::string& path, const RecordLayout& layout, ErrorReport* errors);
+int BuildEmptyFile(runtime::Env* env, const std::string& path, const RecordLayout& layout,
+                   ErrorReport* errors);
 
 // Byte 18 of the file's header, the format version a writer must know: 1 for the rollback
 // journal, 2 for WAL; SQLite only reads a file with a larger one. -1 when it cannot be read.
 // Read straight from the file, so that it needs no lock another station may hold.
-int WriteVersionOf(Env* env, const std::string& path);
+int WriteVersionOf(runtime::Env* env, const std::string& path);
 
 // Switches the file to the rollback journal; *mode is the journal mode SQLite reports.
 SqliteCode SetJournalModeDelete(sqlite3* db, std::string* mode);
@@ -58,7 +64,8 @@ SqliteCode SetJournalModeDelete(sqlite3* db, std::string* mode);
 // is small, reads and writes it as if nothing were missing; such a file is refused as
 // damaged (*cut_short says how). The check runs under a read lock, so that no writer
 // changes the size meanwhile.
-SqliteCode CheckWholePages(sqlite3* db, Env* env, const std::string& path, std::string* cut_short);
+SqliteCode CheckWholePages(sqlite3* db, runtime::Env* env, const std::string& path,
+                           std::string* cut_short);
 
 // Whether a rewrite that keeps the keys may write the record's data in place through
 // SQLite's BLOB handle. Such a write passes by the table's triggers (rules someone gave

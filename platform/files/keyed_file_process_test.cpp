@@ -12,6 +12,7 @@
 #include "platform/files/test_sql.h"
 #include "platform/files/test_table.h"
 #include "platform/files/test_walk.h"
+#include "platform/runtime/manual_clock_env.h"
 #include "platform/runtime/test_support.h"
 
 namespace files {
@@ -23,6 +24,19 @@ class KeyedFileProcessTest : public ::testing::Test {
  protected:
   const runtime::test::TestFolder folder_;
   const std::string path_ = folder_.In("TABLA.VQF");
+
+  // Whether another station reads a rewritten first record within ten seconds.
+  bool FirstRecordCommittedAgain() const {
+    for (int i = 0; i < 1000; ++i) {
+      Table t;
+      if (t.file.Open(path_) == 0 && t.file.SetStart(test::kCode) == 0 && t.file.Next() == 0 &&
+          test::GenerationOf(t) >= 1) {
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
 };
 
 TEST_F(KeyedFileProcessTest, WriterKilledMidStreamLeavesWholeRecords) {
@@ -31,8 +45,10 @@ TEST_F(KeyedFileProcessTest, WriterKilledMidStreamLeavesWholeRecords) {
   for (int round = 0; round < 3; ++round) {
     test::TestProcess writer(FILES_TEST_HELPER, {"rewrite", path_});
     ASSERT_EQ(writer.ReadLine(), "pass 1");
-    // Past the first commit, then at a different point of the stream each round.
-    std::this_thread::sleep_for(std::chrono::milliseconds(150 + 70 * round));
+    // Past the first commit, which a loaded machine may hold back well beyond the group's
+    // interval, then at a different point of the stream each round.
+    ASSERT_TRUE(FirstRecordCommittedAgain()) << "the writer never committed its first pass";
+    std::this_thread::sleep_for(std::chrono::milliseconds(50 + 70 * round));
     writer.Kill();
 
     EXPECT_EQ(test::SqlFile(path_).Text("PRAGMA integrity_check"), "ok");
@@ -64,16 +80,21 @@ TEST_F(KeyedFileProcessTest, WriterKilledMidStreamLeavesWholeRecords) {
 
 TEST_F(KeyedFileProcessTest, LockIsHeldAcrossProcessesUntilItsHolderDies) {
   ASSERT_EQ(test::CreateWithRecords(path_, 1), 0);
-  Table t;
+  // A wait on a clock that moves only while the instance waits takes no time.
+  runtime::test::ManualClockEnv clock;
+  Table t, timed(&clock);
   ASSERT_EQ(t.file.Open(path_), 0);
+  ASSERT_EQ(timed.file.Open(path_), 0);
   {
     test::TestProcess holder(FILES_TEST_HELPER, {"lock", path_, "-1"});
     ASSERT_EQ(holder.ReadLine(), "locked");
     EXPECT_EQ(t.file.Lock(0), kFileLocked);
     EXPECT_EQ(t.file.Text(), "File Is Already Locked");
-    EXPECT_EQ(t.file.Lock(1), kFileLocked);  // waited its second in vain
+    EXPECT_EQ(timed.file.Lock(1), kFileLocked);
+    EXPECT_GE(clock.NowMicros(), 1000000);  // waited its second in vain
     holder.Kill();
   }
+  timed.file.Close();
   EXPECT_EQ(t.file.Lock(0), 0);
   ASSERT_EQ(t.file.Unlock(), 0);
 

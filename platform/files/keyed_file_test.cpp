@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/files/errors.h"
 #include "platform/files/keyed_file_fixture.h"
+#include "platform/runtime/paths.h"
 
 namespace files {
 namespace {
@@ -211,6 +213,26 @@ TEST_F(KeyedFileTest, PutOverARecordChangedElsewhereIsRefused) {
   EXPECT_EQ(b.file.Delete(), kRecordChanged);
   ASSERT_EQ(b.file.Get(test::kCode), 0);
   EXPECT_EQ(b.Amount(), 5);
+}
+
+// The suite's folders carry Spanish names; on Windows they must reach the wide calls.
+TEST_F(KeyedFileTest, RecordFilesLiveInFoldersWithAccentedNames) {
+  const std::string folder = folder_.In("Año Nómina");
+  std::filesystem::create_directories(runtime::PathOf(folder));
+  const std::string path = runtime::JoinPath(folder, "PERSONAL.VQF");
+
+  test::Table t;
+  ASSERT_EQ(t.file.Create(path), kNoError) << t.file.Text();
+  ASSERT_EQ(t.file.Open(path), kNoError) << t.file.Text();
+  t.Fill(7, "Peña");
+  ASSERT_EQ(t.file.Add(), kNoError) << t.file.Text();
+  ASSERT_EQ(t.file.Close(), kNoError);
+
+  test::Table again;
+  ASSERT_EQ(again.file.Open(path), kNoError) << again.file.Text();
+  again.SetCode(7);
+  EXPECT_EQ(again.file.Get(test::kCode), kNoError);
+  EXPECT_EQ(again.Name(), "Peña");
 }
 
 }  // namespace

@@ -1,8 +1,5 @@
 #include "platform/files/line_file.h"
 
-#include <chrono>
-#include <thread>
-
 #include "platform/files/errors.h"
 
 namespace files {
@@ -11,7 +8,7 @@ namespace {
 constexpr char kCtrlZ = 0x1A;
 constexpr size_t kTabWidth = 8;
 constexpr size_t kReadAhead = 16384;
-constexpr auto kRetryPause = std::chrono::milliseconds(10);
+constexpr int64_t kRetryPauseMicros = 10000;
 
 }  // namespace
 
@@ -24,7 +21,7 @@ int LineFile::Open(std::string_view path, int attempts) {
     const int code = env_->OpenForReading(path_, &file_);
     if (code == kNoError) break;
     if (attempt >= attempts) return code_ = code;
-    std::this_thread::sleep_for(kRetryPause);
+    env_->SleepForMicroseconds(kRetryPauseMicros);
   }
   buffer_.clear();
   taken_ = 0;

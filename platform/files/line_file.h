@@ -7,14 +7,14 @@
 #include <string>
 #include <string_view>
 
-#include "platform/files/env.h"
+#include "platform/runtime/env.h"
 
 namespace files {
 
 class LineFile {
  public:
   // `env` outlives this object.
-  explicit LineFile(Env* env = Env::Default()) : env_(env) {}
+  explicit LineFile(runtime::Env* env = runtime::Env::Default()) : env_(env) {}
   ~LineFile();
   LineFile(const LineFile&) = delete;
   LineFile& operator=(const LineFile&) = delete;
@@ -35,8 +35,8 @@ class LineFile {
   // The next byte of the file into *c: 0, 33 at its end, or the read's error.
   int NextByte(char* c);
 
-  Env* const env_;
-  std::unique_ptr<SequentialFile> file_;
+  runtime::Env* const env_;
+  std::unique_ptr<runtime::SequentialFile> file_;
   std::string buffer_;  // read ahead of the line
   size_t taken_ = 0;    // bytes of buffer_ already taken
   bool ended_ = false;  // a Ctrl-Z or the end of the file was met

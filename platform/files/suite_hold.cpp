@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <string_view>
-#include <thread>
 
 #include "platform/files/errors.h"
 
@@ -15,7 +13,7 @@ namespace {
 // that a reader never meets the end of a longer text written before.
 constexpr size_t kRecordSize = 512;
 constexpr int kWaitsForAJob = 25;
-constexpr auto kWaitForAJob = std::chrono::milliseconds(20);
+constexpr int64_t kWaitForAJobMicros = 20000;
 
 std::string NextLine(std::string_view* text) {
   const size_t end = std::min(text->find('\n'), text->size());
@@ -33,7 +31,7 @@ SuiteJob Parse(std::string_view text) {
 }
 
 // A file never written, or one shorter than a record, reads as far as it goes.
-SuiteJob ReadJob(File& file) {
+SuiteJob ReadJob(runtime::File& file) {
   int64_t size = 0;
   if (file.Size(&size) != kNoError || size <= 0) return {};
   std::array<char, kRecordSize> data{};
@@ -50,19 +48,19 @@ std::string OneLine(std::string text) {
 
 }  // namespace
 
-SuiteHold::SuiteHold(Env* env) : env_(env) {}
+SuiteHold::SuiteHold(runtime::Env* env) : env_(env) {}
 SuiteHold::~SuiteHold() = default;
 
 int SuiteHold::Take(const std::string& path, SuiteJob* recorded) {
   Release();
-  std::unique_ptr<File> file;
+  std::unique_ptr<runtime::File> file;
   if (const int rc = env_->OpenLockFile(path, &file, nullptr); rc != kNoError) return rc;
-  const int rc = file->LockWholeFile(0);
+  const int rc = file->TryLockWholeFile();
   *recorded = ReadJob(*file);
   // A holder writes its job right after it takes the hold: one found without a job may
   // not have written it yet.
   for (int wait = 0; rc == kFileLocked && recorded->job.empty() && wait < kWaitsForAJob; ++wait) {
-    std::this_thread::sleep_for(kWaitForAJob);
+    env_->SleepForMicroseconds(kWaitForAJobMicros);
     *recorded = ReadJob(*file);
   }
   if (rc != kNoError) return rc;

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/files/env.h"
+#include "platform/runtime/env.h"
 
 namespace files {
 
@@ -25,7 +25,7 @@ struct SuiteJob {
 
 class SuiteHold {
  public:
-  explicit SuiteHold(Env* env = Env::Default());
+  explicit SuiteHold(runtime::Env* env = runtime::Env::Default());
   ~SuiteHold();
   SuiteHold(const SuiteHold&) = delete;
   SuiteHold& operator=(const SuiteHold&) = delete;
@@ -44,8 +44,8 @@ class SuiteHold {
   void Release();
 
  private:
-  Env* env_;
-  std::unique_ptr<File> file_;  // open while the hold lasts
+  runtime::Env* env_;
+  std::unique_ptr<runtime::File> file_;  // open while the hold lasts
 };
 
 }  // namespace files

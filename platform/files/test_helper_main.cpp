@@ -30,12 +30,12 @@
 #include <string>
 #include <thread>
 
-#include "platform/files/env.h"
-#include "platform/files/suite_hold.h"
 #include "platform/files/file_hold.h"
+#include "platform/files/suite_hold.h"
 #include "platform/files/test_sql.h"
 #include "platform/files/test_table.h"
 #include "platform/runtime/command.h"
+#include "platform/runtime/env.h"
 #include "platform/runtime/test_support.h"
 
 using files::test::Table;
@@ -70,8 +70,8 @@ int HoldLock(const char* path, int milliseconds) {
 }
 
 int HoldShare(const char* path, int milliseconds) {
-  std::unique_ptr<files::File> lock_file;
-  if (files::Env::Default()->OpenLockFile(std::string(path) + ".lck", &lock_file, nullptr) != 0 ||
+  std::unique_ptr<runtime::File> lock_file;
+  if (runtime::Env::Default()->OpenLockFile(std::string(path) + ".lck", &lock_file, nullptr) != 0 ||
       lock_file->TakeSoleShare() != 0) {
     return 1;
   }

@@ -37,7 +37,7 @@ enum Key { kCode = 0, kName = 1, kCity = 2, kTag = 3 };
 
 // One record buffer with its file instance.
 struct Table {
-  explicit Table(Env* env = Env::Default()) : file(kLayout, record, {}, env) {}
+  explicit Table(runtime::Env* env = runtime::Env::Default()) : file(kLayout, record, {}, env) {}
 
   uint8_t record[29] = {};
   KeyedFile file;

@@ -1,8 +1,44 @@
 #include "platform/files/write_group.h"
 
+#include <string>
+
+#include "platform/files/invariant.h"
+
 namespace files {
+namespace {
+
+// What a broken move reports: the move and the state it was asked of.
+std::string Refused(const char* move, GroupState state) {
+  return std::string(move) + " in " + StateName(state);
+}
+
+}  // namespace
+
+const char* StateName(GroupState state) {
+  switch (state) {
+    case GroupState::kNone: return "kNone";
+    case GroupState::kReading: return "kReading";
+    case GroupState::kWriting: return "kWriting";
+    case GroupState::kCascade: return "kCascade";
+    case GroupState::kCascadeLost: return "kCascadeLost";
+    case GroupState::kCascadeLostReading: return "kCascadeLostReading";
+    case GroupState::kRollBackFailed: return "kRollBackFailed";
+  }
+  return "?";
+}
+
+bool WriteGroup::open() const {
+  return state_ == GroupState::kReading || state_ == GroupState::kWriting ||
+         state_ == GroupState::kCascade || state_ == GroupState::kCascadeLostReading;
+}
+
+bool WriteGroup::in_cascade() const {
+  return state_ == GroupState::kCascade || state_ == GroupState::kCascadeLost ||
+         state_ == GroupState::kCascadeLostReading;
+}
 
 SqliteCode WriteGroup::Prepare(sqlite3* db, std::vector<GroupHooks*> hooks) {
+  Invariant(state_ == GroupState::kNone, Refused("Prepare", state_));
   db_ = db;
   hooks_ = std::move(hooks);
   st_ = std::make_unique<Statements>();
@@ -21,23 +57,45 @@ void WriteGroup::Release() {
   hooks_.clear();
 }
 
-SqliteCode WriteGroup::BeginRead() { return Begin(st_->begin_read, GroupState::kReading); }
+void WriteGroup::CountWrite() {
+  Invariant(writes(), Refused("CountWrite", state_));
+  ++write_count_;
+}
 
-SqliteCode WriteGroup::BeginWrite() { return Begin(st_->begin, GroupState::kWriting); }
+SqliteCode WriteGroup::BeginRead() {
+  if (state_ == GroupState::kRollBackFailed) return SqliteCode::kError;
+  Invariant(state_ == GroupState::kNone || state_ == GroupState::kCascadeLost,
+            Refused("BeginRead", state_));
+  const GroupState next =
+      state_ == GroupState::kNone ? GroupState::kReading : GroupState::kCascadeLostReading;
+  const SqliteCode rc = Begin(&st_->begin_read, nullptr);
+  if (rc == SqliteCode::kOk) Start(next);
+  return rc;
+}
 
-SqliteCode WriteGroup::Begin(Statement& begin, GroupState state) {
-  const SqliteCode rc = begin.Step();
-  begin.Reset();
-  if (rc != SqliteCode::kDone) return rc;
-  Start(state);
-  return SqliteCode::kOk;
+SqliteCode WriteGroup::BeginWrite() {
+  if (state_ == GroupState::kRollBackFailed) return SqliteCode::kError;
+  Invariant(state_ == GroupState::kNone, Refused("BeginWrite", state_));
+  const SqliteCode rc = Begin(&st_->begin, nullptr);
+  if (rc == SqliteCode::kOk) Start(GroupState::kWriting);
+  return rc;
 }
 
 SqliteCode WriteGroup::BeginExclusive() {
-  const SqliteCode rc = Exec(db_, "BEGIN EXCLUSIVE");
-  if (rc != SqliteCode::kOk) return rc;
-  Start(GroupState::kWriting);
-  return SqliteCode::kOk;
+  if (state_ == GroupState::kRollBackFailed) return SqliteCode::kError;
+  Invariant(state_ == GroupState::kNone, Refused("BeginExclusive", state_));
+  const SqliteCode rc = Begin(nullptr, "BEGIN EXCLUSIVE");
+  if (rc == SqliteCode::kOk) Start(GroupState::kWriting);
+  return rc;
+}
+
+// Runs the prepared `begin`, or `sql` when there is none; kOk once the transaction is open.
+SqliteCode WriteGroup::Begin(Statement* begin, const char* sql) {
+  Invariant(!TransactionOpen(), "a group begins with no transaction open");
+  if (begin == nullptr) return Exec(db_, sql);
+  const SqliteCode rc = begin->Step();
+  begin->Reset();
+  return rc == SqliteCode::kDone ? SqliteCode::kOk : rc;
 }
 
 void WriteGroup::Start(GroupState state) {
@@ -49,7 +107,28 @@ void WriteGroup::Start(GroupState state) {
   RegisterOpenGroup(owner_);
 }
 
+void WriteGroup::HoldForCascade() {
+  Invariant(state_ == GroupState::kWriting, Refused("HoldForCascade", state_));
+  state_ = GroupState::kCascade;
+}
+
+void WriteGroup::DropCascade() {
+  Invariant(in_cascade(), Refused("DropCascade", state_));
+  switch (state_) {
+    case GroupState::kCascade: state_ = GroupState::kWriting; break;
+    case GroupState::kCascadeLostReading: state_ = GroupState::kReading; break;
+    default: state_ = GroupState::kNone; break;
+  }
+}
+
+GroupState WriteGroup::After() const {
+  return state_ == GroupState::kCascade || state_ == GroupState::kCascadeLostReading
+             ? GroupState::kCascadeLost
+             : GroupState::kNone;
+}
+
 SqliteCode WriteGroup::End(bool commit, bool unregister) {
+  Invariant(open(), Refused(commit ? "Commit" : "RollBack", state_));
   SqliteCode rc = SqliteCode::kOk;
   if (commit) {
     for (GroupHooks* hooks : hooks_) {
@@ -72,24 +151,26 @@ SqliteCode WriteGroup::End(bool commit, bool unregister) {
   if (rc == SqliteCode::kOk && commit) {
     for (GroupHooks* hooks : hooks_) hooks->GroupCommitted();
   }
+  bool rolled_back = true;
   if (rc != SqliteCode::kOk) {
     if (TransactionOpen()) {
       if (Primary(rc) == SqliteCode::kBusy) return rc;
       // A commit that cannot complete (a full disk, an I/O error) is given up whole rather
       // than kept open to grow: its writes go back, and the error says how many.
-      GiveUp();
+      rolled_back = GiveUp();
     } else {
       for (GroupHooks* hooks : hooks_) hooks->GroupRollingBack();  // SQLite rolled it back
     }
   }
-  Close(unregister);
+  Close(unregister, rolled_back);
   return rc;
 }
 
 void WriteGroup::Abandon() {
   if (!open()) return;
-  if (TransactionOpen()) GiveUp();
-  Lost();
+  const bool rolled_back = !TransactionOpen() || GiveUp();
+  for (GroupHooks* hooks : hooks_) hooks->GroupRollingBack();
+  Close(true, rolled_back);
 }
 
 void WriteGroup::Lost() {
@@ -98,17 +179,17 @@ void WriteGroup::Lost() {
   Close(true);
 }
 
-void WriteGroup::GiveUp() {
+bool WriteGroup::GiveUp() {
   for (GroupHooks* hooks : hooks_) hooks->GroupRollingBack();
   st_->rollback.Step();
   st_->rollback.Reset();
-  if (TransactionOpen()) {
-    for (GroupHooks* hooks : hooks_) hooks->RollBackFailed();
-  }
+  if (!TransactionOpen()) return true;
+  for (GroupHooks* hooks : hooks_) hooks->RollBackFailed();
+  return false;
 }
 
-void WriteGroup::Close(bool unregister) {
-  state_ = GroupState::kNone;
+void WriteGroup::Close(bool unregister, bool rolled_back) {
+  state_ = rolled_back ? After() : GroupState::kRollBackFailed;
   if (unregister) UnregisterOpenGroup(owner_);
 }
 

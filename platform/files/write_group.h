@@ -2,13 +2,43 @@
 // over many calls, so that each call spares the locking and the check of the file that
 // SQLite does at every transaction's start, committed once it is kCommitInterval old
 // (commit_groups.h). A group that only reads holds the file's shared lock; one that writes
-// holds its reserved lock, and nobody else writes until it ends.
+// holds its reserved lock, and nobody else writes until it ends. A cascade's transaction
+// (KeyedFile::BeginTransaction) is a write group that only its owner ends.
 //
-//               BeginRead()                    BeginWrite() or BeginExclusive()
-//    kNone ──────────────────► kReading        kNone ─────────────────────────► kWriting
-//
+//    kNone ── BeginRead() ──► kReading
+//    kNone ── BeginWrite(), BeginExclusive() ──► kWriting
 //    kReading, kWriting ── Commit(), RollBack(), Abandon(), Lost() ──► kNone
-//    kWriting ── Commit() that another station's reader keeps waiting ──► kWriting
+//    kWriting ── HoldForCascade() (after BeginExclusive) ──► kCascade
+//    kCascade ── DropCascade() (its owner, to commit or roll it back) ──► kWriting
+//    kCascade ── Commit(), RollBack(), Abandon(), Lost() ──► kCascadeLost
+//    kCascadeLost ── BeginRead() ──► kCascadeLostReading
+//    kCascadeLostReading ── Commit(), RollBack(), Abandon(), Lost() ──► kCascadeLost
+//    kCascadeLost ── DropCascade() ──► kNone
+//    kCascadeLostReading ── DropCascade() ──► kReading
+//    a Commit() that another station's reader keeps waiting: the state stays
+//    a ROLLBACK that fails (in Commit(), RollBack(), Abandon()) ──► kRollBackFailed
+//    every state ── Release() ──► kNone
+//
+// What holds in each state:
+//   kNone                no SQLite transaction is open; the committer does not know the group.
+//   kReading             a read transaction is open (until SQLite rolls it back by itself,
+//                        which Lost() then records); the committer knows the group.
+//   kWriting             as kReading, with the reserved lock (exclusive after BeginExclusive);
+//                        writes are counted.
+//   kCascade             as kWriting, the exclusive lock held; neither the committer nor a
+//                        peer ends it, only its owner (DropCascade, then Commit or RollBack).
+//   kCascadeLost         the cascade's transaction ended without its owner (SQLite rolled it
+//                        back, a failure gave it up, a Commit or a Close ended it): no
+//                        transaction is open, and writes are refused until the owner drops it,
+//                        since they would commit part of the cascade alone.
+//   kCascadeLostReading  a read group begun in kCascadeLost; it ends back in kCascadeLost.
+//   kRollBackFailed      even the ROLLBACK failed: SQLite keeps the transaction open, and the
+//                        connection cannot be trusted with further writes. No group begins
+//                        (Begin* returns kError); closing the connection (Release) lets
+//                        SQLite's journal restore the file.
+//
+// Every move checks its state (invariant.h) in every build: a move its state does not allow
+// ends the program. Abandon() and Lost() with no group open do nothing.
 //
 // A read group that is to write is committed first (the instance calls Commit(), then
 // BeginWrite()). A commit that cannot complete for another cause (a full disk, an I/O error)
@@ -56,10 +86,17 @@ class GroupHooks {
 };
 
 enum class GroupState {
-  kNone,     // no transaction open
-  kReading,  // a read transaction: the file's shared lock
-  kWriting,  // a write transaction: the reserved lock (exclusive for BeginExclusive)
+  kNone,
+  kReading,
+  kWriting,
+  kCascade,
+  kCascadeLost,
+  kCascadeLostReading,
+  kRollBackFailed,
 };
+
+// The state's name, for the report of a broken invariant and for the tests.
+const char* StateName(GroupState state);
 
 class WriteGroup {
  public:
@@ -74,25 +111,33 @@ class WriteGroup {
   void Release();
 
   GroupState state() const { return state_; }
-  bool open() const { return state_ != GroupState::kNone; }
-  bool writes() const { return state_ == GroupState::kWriting; }
+  // A transaction of this group is open: a group to commit or roll back.
+  bool open() const;
+  bool writes() const { return state_ == GroupState::kWriting || state_ == GroupState::kCascade; }
+  // A cascade's transaction is held or lost, and its owner has not dropped it.
+  bool in_cascade() const;
   // Old enough to be committed.
   bool Due() const { return Clock::now() - start_ >= kCommitInterval; }
   // Counts the groups begun: a group other than the one a read was made in may have let
   // another station write.
   uint64_t serial() const { return serial_; }
   int64_t write_count() const { return write_count_; }  // records written in the group
-  void CountWrite() { ++write_count_; }
+  void CountWrite();
   // SQLite's account of the last commit that failed.
   const std::string& failure() const { return failure_; }
 
-  // kNone to kReading.
+  // kNone to kReading, kCascadeLost to kCascadeLostReading.
   SqliteCode BeginRead();
   // kNone to kWriting: BEGIN IMMEDIATE.
   SqliteCode BeginWrite();
   // kNone to kWriting: BEGIN EXCLUSIVE, for a cascade's transaction: other stations'
   // readers wait while it runs, and in exchange its commit never waits for one of them.
   SqliteCode BeginExclusive();
+  // kWriting to kCascade, once the exclusive group is ready to serve the cascade.
+  void HoldForCascade();
+  // The owner ends the cascade: kCascade to kWriting (to commit or roll back as a plain
+  // group), kCascadeLost to kNone, kCascadeLostReading to kReading.
+  void DropCascade();
 
   // Commits the open group. When the commit fails and SQLite has rolled the group back,
   // the group is over; when it is merely busy, it stays open.
@@ -109,12 +154,15 @@ class WriteGroup {
  private:
   using Clock = std::chrono::steady_clock;
 
-  SqliteCode Begin(Statement& begin, GroupState state);
+  SqliteCode Begin(Statement* begin, const char* sql);
   void Start(GroupState state);
   SqliteCode End(bool commit, bool unregister);
-  // Rolls the open transaction back; RollBackFailed when even that fails.
-  void GiveUp();
-  void Close(bool unregister);
+  // Rolls the open transaction back; false, and RollBackFailed heard, when even that fails.
+  bool GiveUp();
+  // The group is over: kRollBackFailed when `rolled_back` is false, else what follows it.
+  void Close(bool unregister, bool rolled_back = true);
+  // The state a group of this state ends in.
+  GroupState After() const;
   bool TransactionOpen() const { return sqlite3_get_autocommit(db_) == 0; }
 
   CommitGroupOwner* const owner_;

@@ -1,11 +1,9 @@
 #include "platform/library/ini_store.h"
 
-#include <filesystem>
-#include <fstream>
 #include <string_view>
 
+#include "platform/runtime/env.h"
 #include "platform/runtime/ini.h"
-#include "platform/runtime/paths.h"
 
 namespace library {
 namespace {
@@ -42,10 +40,8 @@ std::string JoinList(const std::vector<std::string>& names) {
 // A file that is there but cannot be read (a folder, no permission) must not be replaced
 // by a file that holds the list alone.
 bool ThereButUnreadable(const std::string& path) {
-  std::error_code error;
-  const std::filesystem::path file = runtime::PathOf(path);
-  if (!std::filesystem::exists(file, error)) return false;
-  return !std::filesystem::is_regular_file(file, error) || !std::ifstream(file, std::ios::binary);
+  runtime::Env* const env = runtime::Env::Default();
+  return env->KindOf(path) != runtime::PathKind::kMissing && !runtime::CanReadFile(env, path);
 }
 
 }  // namespace

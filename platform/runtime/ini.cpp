@@ -2,14 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <vector>
 
 #include "platform/runtime/cp1252.h"
-#include "platform/runtime/paths.h"
+#include "platform/runtime/env.h"
 
 namespace runtime {
 namespace {
@@ -89,11 +86,9 @@ Place Find(std::string_view bytes, const std::vector<Line>& lines, std::string_v
   return place;
 }
 
-std::optional<std::string> ReadFile(const std::string& file) {
-  std::ifstream in(PathOf(file), std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
+std::optional<std::string> ReadIniBytes(const std::string& file) {
+  std::string bytes;
+  if (ReadFileBytes(Env::Default(), file, &bytes) != kNoError) return std::nullopt;
   return bytes;
 }
 
@@ -106,7 +101,7 @@ struct IniFile::Lines {
 };
 
 IniFile::IniFile(const std::string& file)
-    : bytes_(ReadFile(file)), lines_(std::make_unique<Lines>()) {
+    : bytes_(ReadIniBytes(file)), lines_(std::make_unique<Lines>()) {
   if (bytes_) lines_->lines = SplitLines(*bytes_);
 }
 
@@ -133,9 +128,9 @@ bool PutIni(std::string_view section, std::string_view key, std::string_view val
       section.find(']') != std::string_view::npos || key.find('=') != std::string_view::npos) {
     return false;
   }
-  std::optional<std::string> existing = ReadFile(file);
-  std::error_code ignored;
-  if (!existing && std::filesystem::exists(PathOf(file), ignored))
+  Env* const env = Env::Default();
+  std::optional<std::string> existing = ReadIniBytes(file);
+  if (!existing && env->KindOf(file) != PathKind::kMissing)
     return false;  // never overwrite what cannot be read
   std::string bytes = existing.value_or("");
   const std::string section_cp = Utf8ToCp1252(section), key_cp = Utf8ToCp1252(key);
@@ -155,21 +150,9 @@ bool PutIni(std::string_view section, std::string_view key, std::string_view val
   }
 
   const std::string temporary = file + ".tmp";
-  {
-    std::ofstream out(PathOf(temporary), std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      std::filesystem::remove(PathOf(temporary), ignored);
-      return false;
-    }
-  }
-  // std::filesystem::rename replaces an existing file on Windows too, where std::rename
-  // refuses one.
-  std::error_code moved;
-  std::filesystem::rename(PathOf(temporary), PathOf(file), moved);
-  if (moved) {
-    std::filesystem::remove(PathOf(temporary), ignored);
+  if (WriteFileBytes(env, temporary, bytes, nullptr) != kNoError ||
+      env->MoveOver(temporary, file) != kNoError) {
+    env->RemoveFile(temporary, nullptr);
     return false;
   }
   return true;

@@ -1,16 +1,12 @@
 #include "platform/runtime/paths.h"
 
 #include <filesystem>
-#include <system_error>
 
+#include "platform/runtime/env.h"
 #include "platform/runtime/text.h"
 
 namespace runtime {
 namespace {
-
-std::filesystem::path FromUtf8(std::string_view path) {
-  return path.empty() ? std::filesystem::path(CurrentFolder()) : PathOf(path);
-}
 
 std::string ToUtf8(const std::filesystem::path& path) {
   const std::u8string utf8 = path.u8string();
@@ -19,9 +15,16 @@ std::string ToUtf8(const std::filesystem::path& path) {
 
 // The absolute form with "." and ".." resolved and links followed where the path exists.
 std::filesystem::path Resolved(std::string_view path) {
-  std::error_code error;
-  std::filesystem::path resolved = std::filesystem::weakly_canonical(FromUtf8(path), error);
-  if (error) resolved = std::filesystem::absolute(FromUtf8(path), error).lexically_normal();
+  Env* const env = Env::Default();
+  const std::string folder = env->CurrentFolder();
+  const std::string whole = path.empty() ? folder : std::string(path);
+  const std::string linked = env->ResolveLinks(whole);
+  std::filesystem::path resolved = PathOf(linked);
+  if (linked.empty()) {
+    resolved = PathOf(whole);
+    if (!resolved.is_absolute()) resolved = PathOf(folder) / resolved;
+    resolved = resolved.lexically_normal();
+  }
   // A resolved ".." at the end leaves a trailing separator: "/suite/" is "/suite".
   if (!resolved.has_filename() && resolved.has_relative_path()) resolved = resolved.parent_path();
   return resolved;
@@ -29,10 +32,14 @@ std::filesystem::path Resolved(std::string_view path) {
 
 }  // namespace
 
-std::string CurrentFolder() {
-  std::error_code error;
-  const std::u8string here = std::filesystem::current_path(error).u8string();
-  return error ? std::string() : std::string(here.begin(), here.end());
+std::string CurrentFolder() { return Env::Default()->CurrentFolder(); }
+
+std::string ShortPath(std::string_view path) {
+  return Env::Default()->ShortForm(path.empty() ? CurrentFolder() : std::string(path));
+}
+
+std::string LongForm(std::string_view absolute_path) {
+  return Env::Default()->LongForm(std::string(absolute_path));
 }
 
 std::string LongPath(std::string_view path) { return LongForm(ToUtf8(Resolved(path))); }

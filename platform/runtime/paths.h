@@ -8,7 +8,9 @@
 
 namespace runtime {
 
-// The separator between a path's parts (paths_posix.cpp, paths_windows.cpp).
+// The separator between a path's parts (paths_posix.cpp, paths_windows.cpp). What the
+// functions below ask of the disk (the current folder, links, short and long forms) they
+// ask of the Env.
 extern const char kPathSeparator;
 
 // The current folder, absolute.
@@ -29,8 +31,8 @@ std::string LongPath(std::string_view path);
 bool IsRelativePath(std::string_view path);
 
 // The long form of an absolute path's existing part, each short component spelled out:
-// the platform's piece of LongPath (paths_posix.cpp, paths_windows.cpp); where the
-// platform has no short forms, the path itself.
+// the platform's piece of LongPath; where the platform has no short forms, the path
+// itself.
 std::string LongForm(std::string_view absolute_path);
 
 // The path that names the UTF-8 text to the standard library's files: on Windows that

@@ -1,11 +1,14 @@
 #include "platform/runtime/single_instance.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
+
+#include "platform/runtime/env.h"
 
 namespace runtime {
 namespace {
@@ -24,17 +27,18 @@ std::string LockPath(std::string_view name) {
 }  // namespace
 
 bool CreateUniqueEvent(std::string_view name) {
-  // O_CLOEXEC: the programs this one starts (the batch scripts) must not inherit the
-  // lock, or one left running would keep the mark after this process ended.
-  const int fd = open(LockPath(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  // flock belongs to this open file, not to the process: another open of the same file,
-  // even in this process, is refused, and the lock ends with the last descriptor, which
-  // is never closed here (the kernel closes it when the process ends).
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    close(fd);
-    return false;
-  }
+  // The Env's files are never inherited: a script this program starts that is left
+  // running must not keep the mark after this process ended.
+  std::unique_ptr<File> file;
+  if (Env::Default()->OpenPrivateLockFile(LockPath(name), &file) != kNoError) return false;
+  // The lock belongs to this open file, not to the process: another open of the same
+  // file, even in this process, is refused. The file stays open, and the lock held, until
+  // the process ends.
+  if (file->TryLockWholeFile() != kNoError) return false;
+  static std::mutex mutex;
+  static std::vector<std::unique_ptr<File>> held;
+  std::lock_guard lock(mutex);
+  held.push_back(std::move(file));
   return true;
 }
 

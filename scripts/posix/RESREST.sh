@@ -3,7 +3,8 @@
 # (program) folder back into the suite's three data areas, all or none, and reports every
 # copy in CopiasREC/ReconverREST.log. Exit code 0 when every area was restored, 1 when an
 # area could not be (and no file was replaced) or a file could not be replaced, 2 when
-# the backup folder is missing. The argument the program passes is not used.
+# the backup folder cannot be entered (sh itself ends with 2 when it cannot read
+# copia_areas.sh there). The argument the program passes is not used.
 if [ -t 1 ]; then printf '\033[H\033[2J'; fi
 cat <<'BANNER'
 ===================================

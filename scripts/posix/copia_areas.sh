@@ -104,7 +104,8 @@ copy_all_areas() {
   echo "Contab: $RutaDatosContabilidad"
   echo "Nomina: $RutaDatosNomina"
   echo
-  : > "$log" || exit 1
+  # Not ": >": sh ends at once, with 2, when a special builtin's redirection fails.
+  printf '' > "$log" || exit 1
   if [ "$direction" = backup ]; then
     # A staging folder that cannot be emptied could lend old copies to the new backup.
     if ! rm -rf -- "$Ruta/.nueva" || [ -e "$Ruta/.nueva" ]; then

@@ -39,6 +39,7 @@ namespace {
 
 constexpr int kMargin = 10;
 constexpr int kMessageWidth = 640;  // the widest a message box gets
+constexpr int kTitleBarHeight = 30;  // room for a window manager's title bar above a box
 constexpr std::chrono::milliseconds kYieldInterval{20};
 constexpr int kRowHeight = 26;
 constexpr int kStatusHeight = 22;
@@ -536,17 +537,35 @@ int FltkBackend::Message(const MessageBox& box) {
   fl_font(FL_HELVETICA, FL_NORMAL_SIZE);
   const int icon_w = box.icon == Icon::None ? 0 : 50;
   const int buttons_w = static_cast<int>(box.buttons.size()) * 100;
+  // The box goes over the window in front, or on the screen of the pointer when none is
+  // open; it keeps to the part of that screen that no task bar covers.
+  const Fl_Window* front = Fl::first_window();
+  int sx = 0, sy = 0, sw = 0, sh = 0;
+  if (front != nullptr) {
+    Fl::screen_work_area(sx, sy, sw, sh, front->x() + front->w() / 2, front->y() + front->h() / 2);
+  } else {
+    Fl::screen_work_area(sx, sy, sw, sh);
+  }
   // A box at most kMessageWidth wide, and within the screen on a smaller one: the text is
   // broken into lines that fit, so that its end and every button stay on the screen.
-  const int max_w = std::min(kMessageWidth, Fl::w() - 2 * kMargin);
+  const int max_w = std::min(kMessageWidth, sw - 2 * kMargin);
   const int text_max_w = std::max(100, max_w - 2 * kMargin - 10 - icon_w);
   const std::string lines = WrapText(box.text, text_max_w, [](std::string_view piece) {
     return static_cast<int>(std::ceil(fl_width(piece.data(), static_cast<int>(piece.size()))));
   });
   int text_w = 0, text_h = 0;
   fl_measure(lines.c_str(), text_w, text_h, 0);
+  // A text taller than the screen leaves room for the buttons and scrolls: a long list of
+  // faults stays whole, and the buttons stay on the screen.
+  const int frame_h = 3 * kMargin + 30;
+  const int text_max_h = std::max(40, sh - kTitleBarHeight - frame_h);
+  const bool scrolls = text_h > text_max_h;
+  if (scrolls) {
+    text_w = std::min(text_w + Fl::scrollbar_size() + 8, max_w - 2 * kMargin - 10 - icon_w);
+    text_h = text_max_h;
+  }
   const int w = std::max(buttons_w, icon_w + text_w) + 2 * kMargin + 10;
-  const int h = std::max(text_h, 40) + 3 * kMargin + 30;
+  const int h = std::max(text_h, 40) + frame_h;
 
   Fl_Double_Window dialog(w, h, box.caption.c_str());
   if (box.icon != Icon::None) {
@@ -557,9 +576,19 @@ int FltkBackend::Message(const MessageBox& box) {
     icon->labelfont(FL_TIMES_BOLD);
     icon->labelsize(28);
   }
-  auto* text = new PlainText(kMargin + icon_w, kMargin, w - 2 * kMargin - icon_w, std::max(text_h, 40));
-  text->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
-  text->text(lines);
+  if (scrolls) {
+    auto* text = new ReadOnlyText(kMargin + icon_w, kMargin, w - 2 * kMargin - icon_w, text_h);
+    text->box(FL_FLAT_BOX);
+    text->color(FL_BACKGROUND_COLOR);
+    text->textfont(FL_HELVETICA);
+    text->textsize(FL_NORMAL_SIZE);
+    text->text(lines);
+  } else {
+    auto* text =
+        new PlainText(kMargin + icon_w, kMargin, w - 2 * kMargin - icon_w, std::max(text_h, 40));
+    text->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
+    text->text(lines);
+  }
   int answer = 0;
   std::vector<Fl_Button*> buttons;
   int x = w - kMargin - buttons_w + 10;
@@ -578,12 +607,13 @@ int FltkBackend::Message(const MessageBox& box) {
   dialog.end();
   dialog.user_data(&answer);
   dialog.callback([](Fl_Widget* closed, void*) { closed->hide(); });  // close box, Escape
-  // Over the window in front, or in the middle of the screen when none is open.
-  const Fl_Window* front = Fl::first_window();
-  const int fx = front ? front->x() : 0, fy = front ? front->y() : 0;
-  const int fw = front ? front->w() : Fl::w(), fh = front ? front->h() : Fl::h();
-  const int x0 = std::clamp(fx + (fw - w) / 2, 0, std::max(0, Fl::w() - w));
-  const int y0 = std::clamp(fy + (fh - h) / 3, 0, std::max(0, Fl::h() - h));
+  // Over the window in front, or in the middle of the screen when none is open; below the
+  // title bar the window manager puts above it.
+  const int fx = front ? front->x() : sx, fy = front ? front->y() : sy;
+  const int fw = front ? front->w() : sw, fh = front ? front->h() : sh;
+  const int x0 = std::clamp(fx + (fw - w) / 2, sx, std::max(sx, sx + sw - w));
+  const int y0 = std::clamp(fy + (fh - h) / 3, sy + kTitleBarHeight,
+                            std::max(sy + kTitleBarHeight, sy + sh - h));
   dialog.position(x0, y0);
   dialog.set_modal();
   dialog.show();

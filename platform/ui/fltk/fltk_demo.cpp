@@ -1,6 +1,7 @@
 // A small window on the real screen, for the smoke test under a virtual X server: a
 // person types a user and a note, Tab moves on, and Enter on "Cerrar" asks whether to
-// close. It prints what the window took from the person.
+// close. It prints what the window took from the person. Then a box of more lines than
+// any screen holds.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -39,6 +40,11 @@ int main() {
       if (answer == 1) window.Close();
     }
   }
-  std::printf("usuario=%s\nnota=%s\nrespuesta=%d\n", user.c_str(), note.c_str(), answer);
+  std::string faults = "La copia de respaldo no es confiable:";
+  for (int line = 1; line <= 80; ++line)
+    faults += "\nNo se copió el archivo número " + std::to_string(line) + ".";
+  const int read = ui::Message(faults, "Registro largo", ui::Icon::Error);
+  std::printf("usuario=%s\nnota=%s\nrespuesta=%d\nlargo=%d\n", user.c_str(), note.c_str(), answer,
+              read);
   return 0;
 }

@@ -1,17 +1,14 @@
-#include "platform/files/env.h"
+#include "platform/runtime/env.h"
 
 #include <windows.h>
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
-#include "platform/files/errors.h"
-#include "platform/files/system_file.h"
 #include "platform/runtime/paths.h"
+#include "platform/runtime/system_file.h"
 #include "platform/runtime/wide_text_windows.h"
 
-namespace files {
+namespace runtime {
 namespace {
 
 // The same bytes as on POSIX (env_posix.cpp), so that stations of both kinds that share a
@@ -29,7 +26,9 @@ OVERLAPPED At(uint64_t offset) {
 int LastError() { return static_cast<int>(GetLastError()); }
 
 // A lock refused because another holder has the byte, as against a lock that failed.
-bool HeldByAnother(DWORD error) { return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING; }
+bool HeldByAnother(DWORD error) {
+  return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING;
+}
 
 class WindowsFile final : public SystemFile {
  public:
@@ -64,7 +63,8 @@ class WindowsFile final : public SystemFile {
 
   int TruncateToEmpty() override {
     FILE_END_OF_FILE_INFO end{};
-    if (!SetFileInformationByHandle(handle_, FileEndOfFileInfo, &end, sizeof end)) return Fail(LastError());
+    if (!SetFileInformationByHandle(handle_, FileEndOfFileInfo, &end, sizeof end))
+      return Fail(LastError());
     return kNoError;
   }
 
@@ -78,15 +78,10 @@ class WindowsFile final : public SystemFile {
     return true;
   }
 
-  int LockWholeFile(int seconds) override {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!TryLock(kWholeFileLockByte, true)) {
-      const DWORD error = GetLastError();
-      if (!HeldByAnother(error)) return FailLock(static_cast<int>(error));
-      if (std::chrono::steady_clock::now() >= deadline) return kFileLocked;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return kNoError;
+  int TryLockWholeFile() override {
+    if (TryLock(kWholeFileLockByte, true)) return kNoError;
+    const DWORD error = GetLastError();
+    return HeldByAnother(error) ? kFileLocked : FailLock(static_cast<int>(error));
   }
 
   void UnlockWholeFile() override { Unlock(kWholeFileLockByte); }
@@ -137,20 +132,69 @@ class WindowsSequentialFile final : public SequentialFile {
   const HANDLE handle_;
 };
 
+class WindowsAppendFile final : public AppendFile {
+ public:
+  explicit WindowsAppendFile(HANDLE handle) : handle_(handle) {}
+  ~WindowsAppendFile() override { CloseHandle(handle_); }
+
+  int Append(std::string_view bytes) override {
+    DWORD done = 0;
+    if (!WriteFile(handle_, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr))
+      return kFileSystemError;
+    return done == bytes.size() ? kNoError : kFileSystemError;
+  }
+
+ private:
+  const HANDLE handle_;
+};
+
+// One of GetShortPathNameW and GetLongPathNameW, which share their form: asked with no
+// room they tell the room they need, and 0 means the path has no such form (missing).
+using PathFormCall = DWORD(WINAPI*)(LPCWSTR, LPWSTR, DWORD);
+
+std::string PathForm(PathFormCall call, const std::string& path) {
+  const std::wstring wide = Utf8ToWide(path);
+  const DWORD needed = call(wide.c_str(), nullptr, 0);
+  if (needed == 0) return path;
+  std::wstring form(needed, L'\0');
+  const DWORD written = call(wide.c_str(), form.data(), needed);
+  if (written == 0 || written >= needed) return path;
+  form.resize(written);
+  return WideToUtf8(form);
+}
+
+std::string Utf8Of(const std::filesystem::path& path) {
+  const std::u8string utf8 = path.u8string();
+  return std::string(utf8.begin(), utf8.end());
+}
+
+// A FILETIME's two halves as one number.
+int64_t Ticks(const FILETIME& time) {
+  return static_cast<int64_t>((static_cast<uint64_t>(time.dwHighDateTime) << 32) |
+                              time.dwLowDateTime);
+}
+
 class WindowsEnv final : public Env {
  public:
-  int OpenFile(const std::string& path, bool create, std::unique_ptr<File>* file, int* system_error) override {
+  int OpenFile(const std::string& path, bool create, std::unique_ptr<File>* file,
+               int* system_error) override {
     return Open(path, create, true, file, system_error);
   }
 
-  int OpenLockFile(const std::string& path, std::unique_ptr<File>* file, int* system_error) override {
+  int OpenLockFile(const std::string& path, std::unique_ptr<File>* file,
+                   int* system_error) override {
     return Open(path, true, false, file, system_error);
+  }
+
+  // A file made in the user's own folders is the user's already.
+  int OpenPrivateLockFile(const std::string& path, std::unique_ptr<File>* file) override {
+    return Open(path, true, false, file, nullptr);
   }
 
   int OpenForReading(const std::string& path, std::unique_ptr<SequentialFile>* file) override {
     // Shared as the C library's fopen shares a file: a writer that denies others still
     // keeps this open out.
-    const HANDLE handle = CreateFileW(runtime::Utf8ToWide(path).c_str(), GENERIC_READ,
+    const HANDLE handle = CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return CodeForSystemError(LastError(), path);
@@ -158,9 +202,41 @@ class WindowsEnv final : public Env {
     return kNoError;
   }
 
+  int OpenForAppending(const std::string& path, std::unique_ptr<AppendFile>* file,
+                       int* system_error) override {
+    // FILE_APPEND_DATA without FILE_WRITE_DATA: every write goes to the end of the file as
+    // it is then, as O_APPEND does. Shared as the C library's fopen shares a file.
+    const HANDLE handle = CreateFileW(Utf8ToWide(path).c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      const int error = LastError();
+      if (system_error != nullptr) *system_error = error;
+      return CodeForSystemError(error, path);
+    }
+    *file = std::make_unique<WindowsAppendFile>(handle);
+    return kNoError;
+  }
+
+  PathKind KindOf(const std::string& path) override {
+    const DWORD attributes = GetFileAttributesW(Utf8ToWide(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::kMissing;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return PathKind::kFolder;
+    return (attributes & FILE_ATTRIBUTE_DEVICE) ? PathKind::kOther : PathKind::kFile;
+  }
+
+  int LastWriteOf(const std::string& path, int64_t* time) override {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(Utf8ToWide(path).c_str(), GetFileExInfoStandard, &data)) {
+      return CodeForSystemError(LastError(), path);
+    }
+    *time = Ticks(data.ftLastWriteTime);
+    return kNoError;
+  }
+
   int SizeOfFile(const std::string& path, int64_t* size) override {
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExW(runtime::Utf8ToWide(path).c_str(), GetFileExInfoStandard, &data)) {
+    if (!GetFileAttributesExW(Utf8ToWide(path).c_str(), GetFileExInfoStandard, &data)) {
       return CodeForSystemError(LastError(), path);
     }
     *size = (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
@@ -168,18 +244,19 @@ class WindowsEnv final : public Env {
   }
 
   int CheckReadWrite(const std::string& path) override {
-    const DWORD attributes = GetFileAttributesW(runtime::Utf8ToWide(path).c_str());
+    const DWORD attributes = GetFileAttributesW(Utf8ToWide(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return CodeForSystemError(LastError(), path);
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_READONLY)) return kAccessDenied;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_READONLY))
+      return kAccessDenied;
     return kNoError;
   }
 
   int IdentityOf(const std::string& path, FileIdentity* identity) override {
     // st_ino is 0 for every file here: the volume's serial number and the file's index
     // are what tell two names of one file apart from two files.
-    const HANDLE handle = CreateFileW(runtime::Utf8ToWide(path).c_str(), 0,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = CreateFileW(Utf8ToWide(path).c_str(), 0,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return CodeForSystemError(LastError(), path);
     BY_HANDLE_FILE_INFORMATION info{};
     const bool known = GetFileInformationByHandle(handle, &info) != 0;
@@ -193,24 +270,30 @@ class WindowsEnv final : public Env {
 
   bool FolderRefusesNewFile(const std::string& file, const std::string&) override {
     // A create that was denied while the file is not there was denied by its folder.
-    return GetFileAttributesW(runtime::Utf8ToWide(file).c_str()) == INVALID_FILE_ATTRIBUTES &&
+    return GetFileAttributesW(Utf8ToWide(file).c_str()) == INVALID_FILE_ATTRIBUTES &&
            GetLastError() == ERROR_FILE_NOT_FOUND;
   }
 
   int MoveOver(const std::string& temporary, const std::string& path) override {
     // rename refuses an existing target here; MoveFileExW replaces it, and with
     // WRITE_THROUGH returns only once the move is on the disk.
-    if (!MoveFileExW(runtime::Utf8ToWide(temporary).c_str(), runtime::Utf8ToWide(path).c_str(),
+    if (!MoveFileExW(Utf8ToWide(temporary).c_str(), Utf8ToWide(path).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       return CodeForSystemError(LastError(), path);
     }
     return kNoError;
   }
 
-  void RemoveFile(const std::string& path) override { DeleteFileW(runtime::Utf8ToWide(path).c_str()); }
+  int RemoveFile(const std::string& path, int* system_error) override {
+    if (DeleteFileW(Utf8ToWide(path).c_str())) return kNoError;
+    const int error = LastError();
+    if (error == ERROR_FILE_NOT_FOUND) return kNoError;
+    if (system_error != nullptr) *system_error = error;
+    return CodeForSystemError(error, path);
+  }
 
   int MakeFolder(const std::string& path) override {
-    const std::wstring wide = runtime::Utf8ToWide(path);
+    const std::wstring wide = Utf8ToWide(path);
     if (CreateDirectoryW(wide.c_str(), nullptr)) return kNoError;
     const int error = LastError();
     const DWORD attributes = GetFileAttributesW(wide.c_str());
@@ -223,8 +306,7 @@ class WindowsEnv final : public Env {
 
   int RenameFolder(const std::string& from, const std::string& to) override {
     // Without MOVEFILE_REPLACE_EXISTING, which a folder does not take.
-    if (!MoveFileExW(runtime::Utf8ToWide(from).c_str(), runtime::Utf8ToWide(to).c_str(),
-                     MOVEFILE_WRITE_THROUGH)) {
+    if (!MoveFileExW(Utf8ToWide(from).c_str(), Utf8ToWide(to).c_str(), MOVEFILE_WRITE_THROUGH)) {
       return CodeForSystemError(LastError(), to);
     }
     return kNoError;
@@ -232,20 +314,61 @@ class WindowsEnv final : public Env {
 
   void RemoveTree(const std::string& path) override {
     std::error_code error;
-    std::filesystem::remove_all(runtime::PathOf(path), error);
+    std::filesystem::remove_all(PathOf(path), error);
+  }
+
+  int ListFolder(const std::string& path, std::vector<std::string>* names) override {
+    names->clear();
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW(Utf8ToWide(JoinPath(path, "*")).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return CodeForSystemError(LastError(), path);
+    do {
+      const std::wstring_view name = found.cFileName;
+      if (name != L"." && name != L"..") names->push_back(WideToUtf8(name));
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return kNoError;
+  }
+
+  int FreeSpace(const std::string& path, uint64_t* bytes) override {
+    ULARGE_INTEGER available{};
+    if (!GetDiskFreeSpaceExW(Utf8ToWide(path).c_str(), &available, nullptr, nullptr)) {
+      return CodeForSystemError(LastError(), path);
+    }
+    *bytes = available.QuadPart;
+    return kNoError;
+  }
+
+  std::string CurrentFolder() override {
+    std::error_code error;
+    const std::filesystem::path here = std::filesystem::current_path(error);
+    return error ? std::string() : Utf8Of(here);
+  }
+
+  std::string ResolveLinks(const std::string& path) override {
+    std::error_code error;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(PathOf(path), error);
+    return error ? std::string() : Utf8Of(resolved);
+  }
+
+  std::string ShortForm(const std::string& path) override {
+    return PathForm(GetShortPathNameW, path);
+  }
+  std::string LongForm(const std::string& path) override {
+    return PathForm(GetLongPathNameW, path);
   }
 
  private:
-  static int Open(const std::string& path, bool create, bool follow_links, std::unique_ptr<File>* file,
-                  int* system_error) {
+  static int Open(const std::string& path, bool create, bool follow_links,
+                  std::unique_ptr<File>* file, int* system_error) {
     // Others may read, write, rename and delete it while it is open, as POSIX allows: the
     // record files are shared (deny none), and the locks above say who may do what. Without
     // following links the reparse point itself is opened, and refused below.
-    const HANDLE handle = CreateFileW(runtime::Utf8ToWide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                      create ? OPEN_ALWAYS : OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL | (follow_links ? 0 : FILE_FLAG_OPEN_REPARSE_POINT),
-                                      nullptr);
+    const HANDLE handle = CreateFileW(
+        Utf8ToWide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        create ? OPEN_ALWAYS : OPEN_EXISTING,
+        FILE_ATTRIBUTE_NORMAL | (follow_links ? 0 : FILE_FLAG_OPEN_REPARSE_POINT), nullptr);
     int error = handle == INVALID_HANDLE_VALUE ? LastError() : 0;
     if (error == 0 && !follow_links) {
       FILE_ATTRIBUTE_TAG_INFO tag{};
@@ -266,7 +389,7 @@ class WindowsEnv final : public Env {
 
 }  // namespace
 
-Env* Env::Default() {
+Env* Env::Platform() {
   static WindowsEnv env;
   return &env;
 }
@@ -286,8 +409,8 @@ int CodeForSystemError(int error, std::string_view) {
   }
 }
 
-std::string SystemErrorText(int error) { return runtime::SystemErrorText(static_cast<DWORD>(error)); }
+std::string SystemErrorText(int error) { return SystemErrorText(static_cast<DWORD>(error)); }
 
 bool IsLinkRefusal(int error) { return error == ERROR_CANT_RESOLVE_FILENAME; }
 
-}  // namespace files
+}  // namespace runtime

@@ -1,20 +1,21 @@
 // An Env for the tests, wrapped around the platform's: it makes the calls on the files
 // whose path ends with a chosen suffix ("X.VQF", "X.VQF.lck") fail the way a failing disk
-// or a file system without locks does. Everything else passes through unchanged. Beside
-// FaultVfs, which does the same for SQLite's own reads and writes of the keyed files.
+// or a file system without locks does. Everything else passes through unchanged. A test
+// hands it to the code it drives, or installs it for the whole process (Env::Install),
+// as FaultVfs is installed for SQLite's own reads and writes of the keyed files.
 #pragma once
 
 #include <mutex>
 #include <string>
 
-#include "platform/files/env.h"
+#include "platform/runtime/env.h"
 
-namespace files::test {
+namespace runtime::test {
 
 // Outlives the files it opens.
-class FaultEnv final : public Env {
+class FaultEnv final : public EnvWrapper {
  public:
-  FaultEnv() = default;
+  FaultEnv() : EnvWrapper(Env::Platform()) {}
   FaultEnv(const FaultEnv&) = delete;
   FaultEnv& operator=(const FaultEnv&) = delete;
 
@@ -22,7 +23,7 @@ class FaultEnv final : public Env {
     kNone,
     kOpenError,    // opening the file fails with an I/O error
     kLockError,    // its share and whole-file locks fail, neither taken nor refused
-    kReadError,    // reads fail with an I/O error
+    kReadError,    // reads, and the reading of its size, fail with an I/O error
     kWriteError,   // writes fail with an I/O error and write nothing
     kShortWrite,   // writes store the first half of their bytes, then fail
     kRenameError,  // moving another file or folder into its place fails
@@ -38,18 +39,16 @@ class FaultEnv final : public Env {
   // True when a call that `fault` fails is now to fail on `path`.
   bool Hits(const std::string& path, Fault fault) const;
 
-  int OpenFile(const std::string& path, bool create, std::unique_ptr<File>* file, int* system_error) override;
-  int OpenLockFile(const std::string& path, std::unique_ptr<File>* file, int* system_error) override;
+  int OpenFile(const std::string& path, bool create, std::unique_ptr<File>* file,
+               int* system_error) override;
+  int OpenLockFile(const std::string& path, std::unique_ptr<File>* file,
+                   int* system_error) override;
   int OpenForReading(const std::string& path, std::unique_ptr<SequentialFile>* file) override;
+  int OpenForAppending(const std::string& path, std::unique_ptr<AppendFile>* file,
+                       int* system_error) override;
   int SizeOfFile(const std::string& path, int64_t* size) override;
-  int CheckReadWrite(const std::string& path) override;
-  int IdentityOf(const std::string& path, FileIdentity* identity) override;
-  bool FolderRefusesNewFile(const std::string& file, const std::string& folder) override;
   int MoveOver(const std::string& temporary, const std::string& path) override;
-  void RemoveFile(const std::string& path) override;
-  int MakeFolder(const std::string& path) override;
   int RenameFolder(const std::string& from, const std::string& to) override;
-  void RemoveTree(const std::string& path) override;
 
  private:
   // True when an open of `path` meets kOpenError, with the error number set.
@@ -57,10 +56,9 @@ class FaultEnv final : public Env {
   // The base Env's open of `path`, its file wrapped to meet the faults.
   int Wrap(int code, const std::string& path, std::unique_ptr<File>* file);
 
-  Env* const base_ = Env::Default();
   mutable std::mutex mutex_;
-  std::string suffix_;  // guarded by mutex_
+  std::string suffix_;          // guarded by mutex_
   Fault fault_ = Fault::kNone;  // guarded by mutex_
 };
 
-}  // namespace files::test
+}  // namespace runtime::test

@@ -1,20 +1,19 @@
-#include "platform/files/env.h"
+#include "platform/runtime/env.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <thread>
 
-#include "platform/files/errors.h"
-#include "platform/files/system_file.h"
+#include "platform/runtime/system_file.h"
 
-namespace files {
+namespace runtime {
 namespace {
 
 constexpr off_t kWholeFileLockByte = off_t{1} << 40;
@@ -77,14 +76,9 @@ class PosixFile final : public SystemFile {
     return fcntl(fd_, F_OFD_GETLK, &lock) == 0 && lock.l_type == F_UNLCK;
   }
 
-  int LockWholeFile(int seconds) override {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!TryLock(kWholeFileLockByte, F_WRLCK)) {
-      if (!HeldByAnother(errno)) return FailLock(errno);
-      if (std::chrono::steady_clock::now() >= deadline) return kFileLocked;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return kNoError;
+  int TryLockWholeFile() override {
+    if (TryLock(kWholeFileLockByte, F_WRLCK)) return kNoError;
+    return HeldByAnother(errno) ? kFileLocked : FailLock(errno);
   }
 
   void UnlockWholeFile() override { TryLock(kWholeFileLockByte, F_UNLCK); }
@@ -137,20 +131,71 @@ class PosixSequentialFile final : public SequentialFile {
   const int fd_;
 };
 
+class PosixAppendFile final : public AppendFile {
+ public:
+  explicit PosixAppendFile(int fd) : fd_(fd) {}
+  ~PosixAppendFile() override { close(fd_); }
+
+  int Append(std::string_view bytes) override {
+    while (!bytes.empty()) {
+      const ssize_t n = write(fd_, bytes.data(), bytes.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return kFileSystemError;
+      bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return kNoError;
+  }
+
+ private:
+  const int fd_;
+};
+
 class PosixEnv final : public Env {
  public:
-  int OpenFile(const std::string& path, bool create, std::unique_ptr<File>* file, int* system_error) override {
+  int OpenFile(const std::string& path, bool create, std::unique_ptr<File>* file,
+               int* system_error) override {
     return Open(path, O_RDWR | (create ? O_CREAT : 0), file, system_error);
   }
 
-  int OpenLockFile(const std::string& path, std::unique_ptr<File>* file, int* system_error) override {
+  int OpenLockFile(const std::string& path, std::unique_ptr<File>* file,
+                   int* system_error) override {
     return Open(path, O_RDWR | O_CREAT | O_NOFOLLOW, file, system_error);
+  }
+
+  int OpenPrivateLockFile(const std::string& path, std::unique_ptr<File>* file) override {
+    return Open(path, O_RDWR | O_CREAT | O_NOFOLLOW, file, nullptr, 0600);
   }
 
   int OpenForReading(const std::string& path, std::unique_ptr<SequentialFile>* file) override {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return CodeForSystemError(errno, path);
     *file = std::make_unique<PosixSequentialFile>(fd);
+    return kNoError;
+  }
+
+  int OpenForAppending(const std::string& path, std::unique_ptr<AppendFile>* file,
+                       int* system_error) override {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      const int error = errno;
+      if (system_error != nullptr) *system_error = error;
+      return CodeForSystemError(error, path);
+    }
+    *file = std::make_unique<PosixAppendFile>(fd);
+    return kNoError;
+  }
+
+  PathKind KindOf(const std::string& path) override {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return PathKind::kMissing;
+    if (S_ISREG(st.st_mode)) return PathKind::kFile;
+    return S_ISDIR(st.st_mode) ? PathKind::kFolder : PathKind::kOther;
+  }
+
+  int LastWriteOf(const std::string& path, int64_t* time) override {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return CodeForSystemError(errno, path);
+    *time = int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
     return kNoError;
   }
 
@@ -186,7 +231,12 @@ class PosixEnv final : public Env {
     return kNoError;
   }
 
-  void RemoveFile(const std::string& path) override { unlink(path.c_str()); }
+  int RemoveFile(const std::string& path, int* system_error) override {
+    if (unlink(path.c_str()) == 0 || errno == ENOENT) return kNoError;
+    const int error = errno;
+    if (system_error != nullptr) *system_error = error;
+    return CodeForSystemError(error, path);
+  }
 
   int MakeFolder(const std::string& path) override {
     struct stat st;
@@ -209,9 +259,45 @@ class PosixEnv final : public Env {
     std::filesystem::remove_all(path, error);
   }
 
+  int ListFolder(const std::string& path, std::vector<std::string>* names) override {
+    names->clear();
+    DIR* folder = opendir(path.c_str());
+    if (folder == nullptr) return CodeForSystemError(errno, path);
+    while (const struct dirent* entry = readdir(folder)) {
+      const std::string_view name = entry->d_name;
+      if (name != "." && name != "..") names->emplace_back(name);
+    }
+    closedir(folder);
+    return kNoError;
+  }
+
+  int FreeSpace(const std::string& path, uint64_t* bytes) override {
+    struct statvfs disk;
+    if (statvfs(path.c_str(), &disk) != 0) return CodeForSystemError(errno, path);
+    *bytes = uint64_t{disk.f_bavail} * disk.f_frsize;
+    return kNoError;
+  }
+
+  std::string CurrentFolder() override {
+    std::error_code error;
+    const std::filesystem::path here = std::filesystem::current_path(error);
+    return error ? std::string() : here.string();
+  }
+
+  std::string ResolveLinks(const std::string& path) override {
+    std::error_code error;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
+    return error ? std::string() : resolved.string();
+  }
+
+  // No short forms here: every path is its own short and long form.
+  std::string ShortForm(const std::string& path) override { return path; }
+  std::string LongForm(const std::string& path) override { return path; }
+
  private:
-  static int Open(const std::string& path, int flags, std::unique_ptr<File>* file, int* system_error) {
-    const int fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
+  static int Open(const std::string& path, int flags, std::unique_ptr<File>* file,
+                  int* system_error, mode_t mode = 0666) {
+    const int fd = open(path.c_str(), flags | O_CLOEXEC, mode);
     if (fd < 0) {
       const int error = errno;
       if (system_error != nullptr) *system_error = error;
@@ -224,7 +310,7 @@ class PosixEnv final : public Env {
 
 }  // namespace
 
-Env* Env::Default() {
+Env* Env::Platform() {
   static PosixEnv env;
   return &env;
 }
@@ -245,4 +331,4 @@ std::string SystemErrorText(int error) { return std::strerror(error); }
 
 bool IsLinkRefusal(int error) { return error == ELOOP; }
 
-}  // namespace files
+}  // namespace runtime

@@ -5,15 +5,13 @@
 
 #include <string>
 
-#include "platform/files/env.h"
-#include "platform/files/errors.h"
-#include "platform/files/keyed_file.h"
+#include "platform/runtime/env.h"
 
-namespace files {
+namespace runtime {
 
 class SystemFile : public File {
  public:
-  int TakeOpenShare(int mode) final { return Share(mode == kReadWriteDenyWrite); }
+  int TakeOpenShare(bool deny_writers) final { return Share(deny_writers); }
   int TakeSoleShare() final { return Share(true); }
   int SystemError() const final { return system_error_; }
 
@@ -40,4 +38,4 @@ class SystemFile : public File {
   int system_error_ = 0;
 };
 
-}  // namespace files
+}  // namespace runtime

@@ -1,8 +1,6 @@
-#include "platform/files/fault_env.h"
+#include "platform/runtime/fault_env.h"
 
-#include "platform/files/errors.h"
-
-namespace files::test {
+namespace runtime::test {
 namespace {
 
 using Fault = FaultEnv::Fault;
@@ -37,23 +35,27 @@ class FaultFile final : public File {
     return base_->Sync();
   }
 
-  int TakeOpenShare(int mode) override {
+  int TakeOpenShare(bool deny_writers) override {
     if (env_.Hits(path_, Fault::kLockError)) return Injected();
-    return base_->TakeOpenShare(mode);
+    return base_->TakeOpenShare(deny_writers);
   }
   int TakeSoleShare() override {
     if (env_.Hits(path_, Fault::kLockError)) return Injected();
     return base_->TakeSoleShare();
   }
-  bool SoleShareFree() override { return !env_.Hits(path_, Fault::kLockError) && base_->SoleShareFree(); }
-  int LockWholeFile(int seconds) override {
+  bool SoleShareFree() override {
+    return !env_.Hits(path_, Fault::kLockError) && base_->SoleShareFree();
+  }
+  int TryLockWholeFile() override {
     if (env_.Hits(path_, Fault::kLockError)) return Injected();
-    return base_->LockWholeFile(seconds);
+    return base_->TryLockWholeFile();
   }
   void UnlockWholeFile() override { base_->UnlockWholeFile(); }
 
   int Close() override { return base_->Close(); }
-  int SystemError() const override { return system_error_ != 0 ? system_error_ : base_->SystemError(); }
+  int SystemError() const override {
+    return system_error_ != 0 ? system_error_ : base_->SystemError();
+  }
 
  private:
   int Injected() {
@@ -83,6 +85,22 @@ class FaultSequentialFile final : public SequentialFile {
   const std::unique_ptr<SequentialFile> base_;
 };
 
+class FaultAppendFile final : public AppendFile {
+ public:
+  FaultAppendFile(const FaultEnv& env, std::string path, std::unique_ptr<AppendFile> base)
+      : env_(env), path_(std::move(path)), base_(std::move(base)) {}
+
+  int Append(std::string_view bytes) override {
+    if (env_.Hits(path_, Fault::kWriteError)) return kFileSystemError;
+    return base_->Append(bytes);
+  }
+
+ private:
+  const FaultEnv& env_;
+  const std::string path_;
+  const std::unique_ptr<AppendFile> base_;
+};
+
 }  // namespace
 
 void FaultEnv::Fail(const std::string& suffix, Fault fault) {
@@ -108,46 +126,47 @@ int FaultEnv::Wrap(int code, const std::string& path, std::unique_ptr<File>* fil
   return kNoError;
 }
 
-int FaultEnv::OpenFile(const std::string& path, bool create, std::unique_ptr<File>* file, int* system_error) {
+int FaultEnv::OpenFile(const std::string& path, bool create, std::unique_ptr<File>* file,
+                       int* system_error) {
   if (FailsOpen(path, system_error)) return kFileSystemError;
-  return Wrap(base_->OpenFile(path, create, file, system_error), path, file);
+  return Wrap(target()->OpenFile(path, create, file, system_error), path, file);
 }
 
-int FaultEnv::OpenLockFile(const std::string& path, std::unique_ptr<File>* file, int* system_error) {
+int FaultEnv::OpenLockFile(const std::string& path, std::unique_ptr<File>* file,
+                           int* system_error) {
   if (FailsOpen(path, system_error)) return kFileSystemError;
-  return Wrap(base_->OpenLockFile(path, file, system_error), path, file);
+  return Wrap(target()->OpenLockFile(path, file, system_error), path, file);
 }
 
 int FaultEnv::OpenForReading(const std::string& path, std::unique_ptr<SequentialFile>* file) {
   if (FailsOpen(path, nullptr)) return kFileSystemError;
-  if (const int code = base_->OpenForReading(path, file); code != kNoError) return code;
+  if (const int code = target()->OpenForReading(path, file); code != kNoError) return code;
   *file = std::make_unique<FaultSequentialFile>(*this, path, std::move(*file));
   return kNoError;
 }
 
-int FaultEnv::SizeOfFile(const std::string& path, int64_t* size) { return base_->SizeOfFile(path, size); }
-int FaultEnv::CheckReadWrite(const std::string& path) { return base_->CheckReadWrite(path); }
-int FaultEnv::IdentityOf(const std::string& path, FileIdentity* identity) {
-  return base_->IdentityOf(path, identity);
+int FaultEnv::OpenForAppending(const std::string& path, std::unique_ptr<AppendFile>* file,
+                               int* system_error) {
+  if (FailsOpen(path, system_error)) return kFileSystemError;
+  if (const int code = target()->OpenForAppending(path, file, system_error); code != kNoError)
+    return code;
+  *file = std::make_unique<FaultAppendFile>(*this, path, std::move(*file));
+  return kNoError;
 }
-bool FaultEnv::FolderRefusesNewFile(const std::string& file, const std::string& folder) {
-  return base_->FolderRefusesNewFile(file, folder);
+
+int FaultEnv::SizeOfFile(const std::string& path, int64_t* size) {
+  if (Hits(path, Fault::kReadError)) return kFileSystemError;
+  return target()->SizeOfFile(path, size);
 }
 
 int FaultEnv::MoveOver(const std::string& temporary, const std::string& path) {
   if (Hits(path, Fault::kRenameError)) return kFileSystemError;
-  return base_->MoveOver(temporary, path);
+  return target()->MoveOver(temporary, path);
 }
-
-void FaultEnv::RemoveFile(const std::string& path) { base_->RemoveFile(path); }
-
-int FaultEnv::MakeFolder(const std::string& path) { return base_->MakeFolder(path); }
 
 int FaultEnv::RenameFolder(const std::string& from, const std::string& to) {
   if (Hits(to, Fault::kRenameError)) return kFileSystemError;
-  return base_->RenameFolder(from, to);
+  return target()->RenameFolder(from, to);
 }
 
-void FaultEnv::RemoveTree(const std::string& path) { base_->RemoveTree(path); }
-
-}  // namespace files::test
+}  // namespace runtime::test

@@ -1,0 +1,49 @@
+#include "app/parameters_record.h"
+
+#include <cstdint>
+#include <string>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/disk_names.h"
+#include "catalogue/generated/fields.h"
+#include "catalogue/record.h"
+#include "platform/files/errors.h"
+#include "platform/runtime/decimal.h"
+#include "platform/runtime/text.h"
+
+namespace app {
+
+using catalogue::PAR::FACTORCONVERSION;
+using catalogue::PAR::NOMBREMONEDA;
+
+int OpenParametersFile() {
+  files::KeyedFile& file = *catalogue::FileOf(catalogue::Table::ParameML);
+  const int opened =
+      file.Open(catalogue::DiskName(catalogue::Table::ParameML), files::kReadWriteDenyNone);
+  return opened == files::kFileAlreadyOpen ? files::kNoError : opened;
+}
+
+int ReadParameters() {
+  catalogue::SetText(catalogue::PAR::CONTROL, "1");
+  return catalogue::FileOf(catalogue::Table::ParameML)->Get(catalogue::PAR::KEYPAR01.index);
+}
+
+bool HoldsNewCurrency() {
+  if (OpenParametersFile() != files::kNoError || ReadParameters() != files::kNoError) return false;
+  const uint8_t* record = catalogue::RecordOf(catalogue::Table::ParameML);
+  const std::string currency =
+      runtime::ReadCStringField(record + NOMBREMONEDA.offset, NOMBREMONEDA.size);
+  return runtime::Clip(currency) == kNewCurrency &&
+         catalogue::GetDecimal(FACTORCONVERSION) == runtime::Decimal::FromInt(kNewFactor);
+}
+
+bool SetNewCurrency() {
+  uint8_t* record = catalogue::RecordOf(catalogue::Table::ParameML);
+  record[catalogue::PAR::RECONVERSION.offset] = 0;
+  const bool stored =
+      catalogue::SetDecimal(FACTORCONVERSION, runtime::Decimal::FromInt(kNewFactor));
+  runtime::WriteCStringField(record + NOMBREMONEDA.offset, NOMBREMONEDA.size, kNewCurrency);
+  return stored;
+}
+
+}  // namespace app

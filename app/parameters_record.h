@@ -1,0 +1,31 @@
+// The suite's parameters record (ParameML, the one whose PAR:CONTROL is 1), read in this one
+// place, on the table's file directly: the main window reads the company's name from it,
+// the conversion window whether the data hold the new currency, and the conversion run
+// writes the new factor and currency name into it.
+#pragma once
+
+#include <string_view>
+
+namespace app {
+
+// What a finished conversion leaves in the parameters record.
+inline constexpr std::string_view kNewCurrency = "BsS";
+inline constexpr int kNewFactor = 100000;
+
+// Opens the parameters table's file when it is not open yet (the main window keeps it
+// open); the file's code, 0 also when it was open already.
+int OpenParametersFile();
+
+// PAR:CONTROL 1 into the table's record buffer and the record read by PAR:KEYPAR01; the
+// file must be open. The file's code: its Text() and Detail() say what failed.
+int ReadParameters();
+
+// The parameters record already holds the new currency and factor: a run now would
+// divide the converted amounts once more. False also when it cannot be read.
+bool HoldsNewCurrency();
+
+// PAR:RECONVERSION 0, PAR:FACTORCONVERSION kNewFactor and PAR:NOMBREMONEDA kNewCurrency
+// into the record buffer; false when the factor cannot be stored.
+[[nodiscard]] bool SetNewCurrency();
+
+}  // namespace app
