@@ -38,7 +38,8 @@ bool RoundableDecimals(int decimals) { return decimals >= 0 && decimals <= 9; }
 // write. The texts the program passes have none and are used as they are.
 template <typename F>
 std::string WithoutFormatting(std::string_view amount, F use) {
-  if (std::none_of(amount.begin(), amount.end(), [](char c) { return c == ' ' || c == ','; })) return use(amount);
+  if (std::none_of(amount.begin(), amount.end(), [](char c) { return c == ' ' || c == ','; }))
+    return use(amount);
   const std::string deformatted = runtime::Deformat(amount);
   return use(std::string_view(deformatted));
 }
@@ -83,7 +84,8 @@ bool WriteRightAligned(Int128 units, int places, char (&out)[kWidth]) {
 
 std::string RightAligned(Int128 units, int places) {
   char out[kWidth];
-  return WriteRightAligned(units, places, out) ? std::string(out, kWidth) : std::string(kWidth, '#');
+  return WriteRightAligned(units, places, out) ? std::string(out, kWidth)
+                                               : std::string(kWidth, '#');
 }
 
 // The number text cut toward zero to exactly `decimals` decimals, character by character:
@@ -91,12 +93,16 @@ std::string RightAligned(Int128 units, int places) {
 // "-0.00"), and a text without a point gets one.
 std::string CutText(std::string_view number, int decimals) {
   const size_t point = std::min(number.find('.'), number.size());
-  const std::string_view fraction = point < number.size() ? number.substr(point + 1) : std::string_view();
+  const std::string_view fraction =
+      point < number.size() ? number.substr(point + 1) : std::string_view();
   const auto wanted = static_cast<size_t>(decimals);
   const size_t kept = std::min(fraction.size(), wanted);
   std::string out;
   out.reserve(point + 1 + wanted);
-  out.append(number.substr(0, point)).append(1, '.').append(fraction.substr(0, kept)).append(wanted - kept, '0');
+  out.append(number.substr(0, point))
+      .append(1, '.')
+      .append(fraction.substr(0, kept))
+      .append(wanted - kept, '0');
   return out;
 }
 
@@ -169,7 +175,8 @@ std::optional<Int128> HundredthsOfQuotient(Int128 a, int places, const Factor& f
   }
   // 128-bit division is a library call; the thousandths of every amount fit 64 bits.
   const UInt128 rounded = thousandths + 5;
-  const auto hundredths = static_cast<Int128>(rounded <= UINT64_MAX ? static_cast<uint64_t>(rounded) / 10 : rounded / 10);
+  const auto hundredths = static_cast<Int128>(
+      rounded <= UINT64_MAX ? static_cast<uint64_t>(rounded) / 10 : rounded / 10);
   return negative ? -hundredths : hundredths;
 }
 

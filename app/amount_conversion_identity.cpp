@@ -33,9 +33,9 @@ class Comparer {
     if (now == before) return;
     ++result.differing;
     if (result.first_differences.size() < kDifferencesKept) {
-      result.first_differences.push_back(std::string(routine) + "(\"" + std::string(input) + "\", " +
-                                         std::to_string(decimals) + "): \"" + now + "\", before \"" +
-                                         before + "\"");
+      result.first_differences.push_back(std::string(routine) + "(\"" + std::string(input) +
+                                         "\", " + std::to_string(decimals) + "): \"" + now +
+                                         "\", before \"" + before + "\"");
     }
   }
 
@@ -63,9 +63,11 @@ class Comparer {
     const bool now_ok = ConvertAmountField(now.data(), digits, GLO::FACTORC);
     const bool before_ok = previous::ConvertAmountField(before.data(), digits);
     const auto describe = [](bool ok, const std::array<uint8_t, 16>& field, int d) {
-      return (ok ? "" : "refused ") + runtime::DecimalFieldText(field.data(), d, 2).value_or("damaged");
+      return (ok ? "" : "refused ") +
+             runtime::DecimalFieldText(field.data(), d, 2).value_or("damaged");
     };
-    Same("ConvertAmountField", amount, digits, describe(now_ok, now, digits), describe(before_ok, before, digits));
+    Same("ConvertAmountField", amount, digits, describe(now_ok, now, digits),
+         describe(before_ok, before, digits));
   }
 };
 
@@ -91,7 +93,8 @@ std::vector<std::string> StructuredInputs() {
   for (int digits = 1; digits <= 17; ++digits) {
     for (int r = 0; r <= 9; ++r) {
       for (const char tail : {'0', '9', '4'}) {
-        for (const bool negative : {false, true}) inputs.push_back(Patterned(digits, r, tail, negative));
+        for (const bool negative : {false, true})
+          inputs.push_back(Patterned(digits, r, tail, negative));
       }
     }
   }
@@ -109,25 +112,109 @@ std::vector<std::string> StructuredInputs() {
   }
   const char* const fixed[] = {
       // the 1000 boundary and the small-amount rule
-      "999.99", "999.999", "999.9999999999", "1000", "1000.00", "1000.001", "1000.01", "999", "1001",
-      "-999.99", "-1000", "-1000.00", "-1000.01", "1499.99", "1500", "1500.00", "-1500", "-1499.99",
-      "500", "-500", "-400", "0.01", "-0.01", "499.999", "999.995", "1000.005",
+      "999.99",
+      "999.999",
+      "999.9999999999",
+      "1000",
+      "1000.00",
+      "1000.001",
+      "1000.01",
+      "999",
+      "1001",
+      "-999.99",
+      "-1000",
+      "-1000.00",
+      "-1000.01",
+      "1499.99",
+      "1500",
+      "1500.00",
+      "-1500",
+      "-1499.99",
+      "500",
+      "-500",
+      "-400",
+      "0.01",
+      "-0.01",
+      "499.999",
+      "999.995",
+      "1000.005",
       // zero
-      "0", "0.00", "-0", "-0.00", "0.", "000", ".0", "-.0", "00.000", "-000",
+      "0",
+      "0.00",
+      "-0",
+      "-0.00",
+      "0.",
+      "000",
+      ".0",
+      "-.0",
+      "00.000",
+      "-000",
       // number texts as typed or as the pictures write them
-      ".5", "-.5", "5.", "-5.", "007.50", "-0.004", "12.345", "-12.345", "12.3449", "0.99999",
-      "   1,234,567.00", "1,000", "  -5,000.50 ", " 12 ", "1 2", "1,2", ",5", "5,", "1.2,3",
-      "1234567890123456.78", "12345678901234567.89", "99999999999999999.99",
+      ".5",
+      "-.5",
+      "5.",
+      "-5.",
+      "007.50",
+      "-0.004",
+      "12.345",
+      "-12.345",
+      "12.3449",
+      "0.99999",
+      "   1,234,567.00",
+      "1,000",
+      "  -5,000.50 ",
+      " 12 ",
+      "1 2",
+      "1,2",
+      ",5",
+      "5,",
+      "1.2,3",
+      "1234567890123456.78",
+      "12345678901234567.89",
+      "99999999999999999.99",
       // beyond a field, beyond the division, beyond a Decimal
-      "99999999999999999999", "123456789012345678901234567890123456.78",
-      "12345678901234567890123456789012345678", "123456789012345678901234567890123456789",
-      "0.000000000000000000000000000001", "0.0000000000000000000000000000001",
-      "1.000000000000000000000000000000000000", "-0.000000000000000000000000000009",
-      "0.00000000005", "-0.000000000049", "0.0000000001",
+      "99999999999999999999",
+      "123456789012345678901234567890123456.78",
+      "12345678901234567890123456789012345678",
+      "123456789012345678901234567890123456789",
+      "0.000000000000000000000000000001",
+      "0.0000000000000000000000000000001",
+      "1.000000000000000000000000000000000000",
+      "-0.000000000000000000000000000009",
+      "0.00000000005",
+      "-0.000000000049",
+      "0.0000000001",
       // no numbers
-      "", " ", "   ", "abc", "12abc", "1.2.3", "-", ".", "-.", " - ", "+1", "1e5", "1-2", "--1",
-      "Error", "error", "ERROR", " Error ", "\xC3\x89rror", "1\xC2\xA0" "2", "12.5x", "0x10", "\t1",
-      ",", ",,", "-,5", "1..2", "..", "1.-2",
+      "",
+      " ",
+      "   ",
+      "abc",
+      "12abc",
+      "1.2.3",
+      "-",
+      ".",
+      "-.",
+      " - ",
+      "+1",
+      "1e5",
+      "1-2",
+      "--1",
+      "Error",
+      "error",
+      "ERROR",
+      " Error ",
+      "\xC3\x89rror",
+      "1\xC2\xA0"
+      "2",
+      "12.5x",
+      "0x10",
+      "\t1",
+      ",",
+      ",,",
+      "-,5",
+      "1..2",
+      "..",
+      "1.-2",
   };
   inputs.insert(inputs.end(), std::begin(fixed), std::end(fixed));
   return inputs;
@@ -137,8 +224,9 @@ std::vector<std::string> StructuredInputs() {
 // a negative one, zero and ones that round to zero or do not fit DECIMAL(19,4) ("Error").
 std::vector<Decimal> Factors() {
   std::vector<Decimal> factors;
-  for (const char* f : {"100000", "100000.00", "1000", "1", "0.01", "0.0001", "3", "123.4567", "100000.00005",
-                        "-100000", "99999999999999.9999", "0", "0.00001", "1000000000000000"}) {
+  for (const char* f :
+       {"100000", "100000.00", "1000", "1", "0.01", "0.0001", "3", "123.4567", "100000.00005",
+        "-100000", "99999999999999.9999", "0", "0.00001", "1000000000000000"}) {
     factors.push_back(Decimal::Parse(f).value());
   }
   return factors;
@@ -221,7 +309,8 @@ std::string RandomAmount(uint64_t index) {
   const bool negative = next(3) == 0;
   std::string raw;  // the digits with their zeros, the point set `places` from the right
   for (size_t i = 0; i < digits; ++i) raw += static_cast<char>('0' + next(10));
-  if (raw.size() <= static_cast<size_t>(places)) raw.insert(0, static_cast<size_t>(places) + 1 - raw.size(), '0');
+  if (raw.size() <= static_cast<size_t>(places))
+    raw.insert(0, static_cast<size_t>(places) + 1 - raw.size(), '0');
   if (places > 0) raw.insert(raw.size() - static_cast<size_t>(places), ".");
   const Decimal value = Decimal::Parse(raw).value();
   switch (next(8)) {

@@ -47,7 +47,8 @@ bool IsError(std::string_view text) {
   constexpr std::string_view kUpper = "ERROR";
   if (clipped.size() != kUpper.size()) return false;
   for (size_t i = 0; i < clipped.size(); ++i) {
-    const char c = clipped[i] >= 'a' && clipped[i] <= 'z' ? static_cast<char>(clipped[i] - 0x20) : clipped[i];
+    const char c =
+        clipped[i] >= 'a' && clipped[i] <= 'z' ? static_cast<char>(clipped[i] - 0x20) : clipped[i];
     if (c != kUpper[i]) return false;
   }
   return true;
@@ -83,21 +84,24 @@ std::string ConvierteMonto(std::string_view amount) {
 std::string RedondeaMonto(std::string_view amount, int decimals) {
   return OrError([&]() -> std::string {
     const std::string truncated = FormateaDecimales(amount, decimals);
-    const std::optional<Decimal> digit = RoundingDigit(FormateaDecimales(amount, decimals + 1), truncated, decimals);
+    const std::optional<Decimal> digit =
+        RoundingDigit(FormateaDecimales(amount, decimals + 1), truncated, decimals);
     if (!digit) return kError;
-    const Decimal step = Decimal::Divide(Decimal::FromInt(1), Decimal::FromInt(PotenciaDiez(10, decimals)), decimals);
+    const Decimal step = Decimal::Divide(Decimal::FromInt(1),
+                                         Decimal::FromInt(PotenciaDiez(10, decimals)), decimals);
     const Decimal cut = Value(truncated);
     const bool up = *digit >= kHalf, down = *digit <= -kHalf;
     const Decimal rounded = up ? cut + step : down ? cut - step : cut;
-    if (decimals >= 2 && decimals <= 5) return runtime::FormatNumber(rounded, kPictures[decimals - 2]);
+    if (decimals >= 2 && decimals <= 5)
+      return runtime::FormatNumber(rounded, kPictures[decimals - 2]);
     return up || down ? rounded.ToText() : truncated;
   });
 }
 
 std::string DigitoRedondeo(std::string_view amount, int decimals) {
   return OrError([&]() -> std::string {
-    const std::optional<Decimal> digit =
-        RoundingDigit(FormateaDecimales(amount, decimals + 1), FormateaDecimales(amount, decimals), decimals);
+    const std::optional<Decimal> digit = RoundingDigit(
+        FormateaDecimales(amount, decimals + 1), FormateaDecimales(amount, decimals), decimals);
     return digit ? digit->ToText() : kError;
   });
 }

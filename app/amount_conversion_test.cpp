@@ -14,7 +14,9 @@ namespace {
 // The factor the program starts with.
 const runtime::Decimal kFactor = runtime::Decimal::FromInt(100000);
 
-std::string Right19(std::string_view text) { return std::string(19 - text.size(), ' ') + std::string(text); }
+std::string Right19(std::string_view text) {
+  return std::string(19 - text.size(), ' ') + std::string(text);
+}
 
 TEST(AmountConversion, ConvertsByTheFactorWithTheSmallAmountRule) {
   const struct {
@@ -86,9 +88,10 @@ TEST(AmountConversion, RoundingHelpersRoundHalfAwayAndAnswerErrorOutsideTheirRan
     int decimals;
     const char* out;
   } cut[] = {
-      {"123", 2, "123.00"},  {"123.", 2, "123.00"}, {"12.3", 2, "12.30"},   {"-1.239", 2, "-1.23"},
-      {"0.015", 3, "0.015"}, {"5", 5, "5.00000"},   {"12.99", 0, "12."},    {" 1,000.5 ", 2, "1000.50"},
-      {"abc", 2, "Error"},   {"1", -1, "Error"},
+      {"123", 2, "123.00"},   {"123.", 2, "123.00"},       {"12.3", 2, "12.30"},
+      {"-1.239", 2, "-1.23"}, {"0.015", 3, "0.015"},       {"5", 5, "5.00000"},
+      {"12.99", 0, "12."},    {" 1,000.5 ", 2, "1000.50"}, {"abc", 2, "Error"},
+      {"1", -1, "Error"},
   };
   for (const auto& c : cut) {
     EXPECT_EQ(FormateaDecimales(c.amount, c.decimals), c.out) << c.amount << " " << c.decimals;
@@ -117,9 +120,11 @@ TEST(AmountConversion, ConvertsAFieldFromItsExactValue) {
   };
   for (const auto& c : cases) {
     std::vector<uint8_t> field(runtime::DecimalFieldSize(c.digits));
-    ASSERT_TRUE(runtime::StoreDecimalField(field.data(), c.digits, 2, runtime::Decimal::Parse(c.amount).value()));
+    ASSERT_TRUE(runtime::StoreDecimalField(field.data(), c.digits, 2,
+                                           runtime::Decimal::Parse(c.amount).value()));
     ASSERT_TRUE(ConvertAmountField(field.data(), c.digits, kFactor)) << c.amount;
-    EXPECT_EQ(runtime::DecimalFieldText(field.data(), c.digits, 2).value(), c.converted) << c.amount;
+    EXPECT_EQ(runtime::DecimalFieldText(field.data(), c.digits, 2).value(), c.converted)
+        << c.amount;
   }
   // Through a double's 15 significant digits the same amount reads as 123456789012500
   // and would come out 0.01 higher.

@@ -131,7 +131,8 @@ std::string QuietFiles::Take(const std::vector<std::string>& paths) {
     }
     if (rc != files::kNoError) {
       holds_.clear();
-      return "No se pudo reservar el archivo " + path + " (" + std::string(files::ErrorText(rc)) + ").";
+      return "No se pudo reservar el archivo " + path + " (" + std::string(files::ErrorText(rc)) +
+             ").";
     }
     std::string detail;
     if (files::SettleLeftoverJournal(path, &detail) != files::kNoError) {
@@ -156,10 +157,12 @@ std::vector<std::string> CopyFaults(const std::vector<PlannedCopy>& copies) {
     const std::optional<std::uintmax_t> size = SizeOf(copy.target);
     const std::uintmax_t copied = size.value_or(0);
     if (copied < copy.size && full_folder.empty() && !FitsOnDisk(copy.target, copy.size - copied)) {
-      full_folder = copy.target.substr(0, copy.target.size() - runtime::FileNameOf(copy.target).size());
+      full_folder =
+          copy.target.substr(0, copy.target.size() - runtime::FileNameOf(copy.target).size());
     }
     if (!size) {
-      lines.push_back("ATENCIÓN: No se copió el archivo " + copy.source + " en " + copy.target + ".");
+      lines.push_back("ATENCIÓN: No se copió el archivo " + copy.source + " en " + copy.target +
+                      ".");
     } else if (*size != copy.size) {
       lines.push_back("ATENCIÓN: El archivo " + copy.target + " tiene " + std::to_string(*size) +
                       " bytes y su original " + copy.source + " tiene " +
@@ -181,7 +184,8 @@ std::vector<std::string> DamageLines(const std::vector<std::string>& paths) {
   std::vector<std::string> lines;
   for (const std::string& path : paths) {
     std::string detail;
-    if (files::CheckRecordFile(path, &detail) != files::kNoError) lines.push_back("ATENCIÓN: " + detail);
+    if (files::CheckRecordFile(path, &detail) != files::kNoError)
+      lines.push_back("ATENCIÓN: " + detail);
   }
   return lines;
 }

@@ -80,7 +80,9 @@ class DyingBackend : public ui::HeadlessBackend {
   }
 
  private:
-  bool Is(const std::string& kind, const std::string& value) const { return point_ == kind + value; }
+  bool Is(const std::string& kind, const std::string& value) const {
+    return point_ == kind + value;
+  }
   std::string point_;
 };
 
@@ -96,7 +98,8 @@ class AnsweringBackend : public DyingBackend {
     std::printf("%s\n", text.c_str());
     std::fflush(stdout);
     if (box.buttons.size() < 2) return 1;
-    const bool wanted = box.text == "¿Desea ejecutar este proceso?" || box.text.starts_with("¿Seguro desea salir") ||
+    const bool wanted = box.text == "¿Desea ejecutar este proceso?" ||
+                        box.text.starts_with("¿Seguro desea salir") ||
                         box.text.ends_with("¿Desea restaurar la copia?");
     return wanted ? 1 : 2;
   }
@@ -110,14 +113,21 @@ bool SetFault(FaultVfs& vfs, int argc, char** argv, int first) {
   if (argc != first + 3) return false;
   const std::string kind = argv[first];
   FaultVfs::Fault fault;
-  if (kind == "full-disk") fault = FaultVfs::Fault::kFullDisk;
-  else if (kind == "write-error") fault = FaultVfs::Fault::kWriteError;
-  else if (kind == "sync-error") fault = FaultVfs::Fault::kSyncError;
-  else if (kind == "read-only") fault = FaultVfs::Fault::kReadOnly;
-  else return false;
+  if (kind == "full-disk")
+    fault = FaultVfs::Fault::kFullDisk;
+  else if (kind == "write-error")
+    fault = FaultVfs::Fault::kWriteError;
+  else if (kind == "sync-error")
+    fault = FaultVfs::Fault::kSyncError;
+  else if (kind == "read-only")
+    fault = FaultVfs::Fault::kReadOnly;
+  else
+    return false;
   const int nth = std::atoi(argv[first + 2]);
-  if (nth == 0) vfs.Fail(argv[first + 1], fault);
-  else vfs.FailNth(argv[first + 1], fault, nth);
+  if (nth == 0)
+    vfs.Fail(argv[first + 1], fault);
+  else
+    vfs.FailNth(argv[first + 1], fault, nth);
   return true;
 }
 
@@ -128,7 +138,8 @@ int Run(const std::filesystem::path& folder, const std::string& point, bool raci
   std::vector<Table> tables{Table::ParameML};
   for (const app::ConvertedTable& t : app::ConvertedTables()) tables.push_back(t.key.table);
   for (Table table : tables) {
-    catalogue::SetDiskName(table, (folder / (std::string(catalogue::Def(table).label) + ".VQF")).string());
+    catalogue::SetDiskName(table,
+                           (folder / (std::string(catalogue::Def(table).label) + ".VQF")).string());
   }
   std::filesystem::current_path(folder);
   if (catalogue::RelationManagerOf(Table::ParameML)->Open() != 0) return 1;
@@ -147,7 +158,11 @@ int Run(const std::filesystem::path& folder, const std::string& point, bool raci
 int Program(const std::filesystem::path& folder) {
   std::filesystem::current_path(folder / "Dinarvex");
   ui::HeadlessBackend screen;
-  screen.Type("?GLO:CODUSER", "DEMO").Tab().Type("?LOC:CLAVE", "demo123").Tab().Click("?BTN_INICIAR");
+  screen.Type("?GLO:CODUSER", "DEMO")
+      .Tab()
+      .Type("?LOC:CLAVE", "demo123")
+      .Tab()
+      .Click("?BTN_INICIAR");
   screen.Click("?BTN_PROCESO").Click("?BTN_EJECUTAR").Answer("Si").Answer("Aceptar").CloseBox();
   screen.Click("?SALIR").Answer("Si");
   return app::RunProgram(&app::Main);
@@ -159,7 +174,11 @@ int BackupProgram(const std::filesystem::path& folder, const std::string& button
   std::filesystem::current_path(folder / "Dinarvex");
   AnsweringBackend screen;
   if (!button.empty()) {
-    screen.Type("?GLO:CODUSER", "DEMO").Tab().Type("?LOC:CLAVE", "demo123").Tab().Click("?BTN_INICIAR");
+    screen.Type("?GLO:CODUSER", "DEMO")
+        .Tab()
+        .Type("?LOC:CLAVE", "demo123")
+        .Tab()
+        .Click("?BTN_INICIAR");
     screen.Click("?BTN_BACKUP").Click(button).CloseBox();
   }
   screen.Click("?SALIR");
@@ -169,7 +188,8 @@ int BackupProgram(const std::filesystem::path& folder, const std::string& button
 }  // namespace
 
 // The records of a table's file as bytes, sorted; empty when it cannot be opened.
-std::vector<std::vector<uint8_t>> SortedRecords(catalogue::Table table, const std::filesystem::path& path) {
+std::vector<std::vector<uint8_t>> SortedRecords(catalogue::Table table,
+                                                const std::filesystem::path& path) {
   std::vector<uint8_t> buffer(catalogue::Def(table).layout.length);
   files::KeyedFile file(catalogue::Def(table).layout, buffer.data());
   std::vector<std::vector<uint8_t>> records;
@@ -185,12 +205,14 @@ int ConvertedOnce(const std::filesystem::path& pristine, const std::filesystem::
   catalogue::CatalogInit(*app::ErrorManagerGlobal);
   int differing = 0;
   for (const app::ConvertedTable& t : app::ConvertedTables()) {
-    const auto disk = std::find_if(catalogue::DiskFiles().begin(), catalogue::DiskFiles().end(),
-                                   [&](const catalogue::DiskFile& d) { return d.table == t.key.table; });
+    const auto disk =
+        std::find_if(catalogue::DiskFiles().begin(), catalogue::DiskFiles().end(),
+                     [&](const catalogue::DiskFile& d) { return d.table == t.key.table; });
     const char* area = disk->folder == catalogue::Folder::RutaDatosNomina         ? "DNom"
                        : disk->folder == catalogue::Folder::RutaDatosContabilidad ? "DCon01"
                                                                                   : "Dadm";
-    std::vector<std::vector<uint8_t>> expected = SortedRecords(t.key.table, pristine / area / disk->file);
+    std::vector<std::vector<uint8_t>> expected =
+        SortedRecords(t.key.table, pristine / area / disk->file);
     for (std::vector<uint8_t>& record : expected) {
       for (const catalogue::FieldRef& f : t.amounts) {
         if (!app::ConvertAmountField(record.data() + f.offset, f.digits, app::GLO::FACTORC))
@@ -209,14 +231,16 @@ int ConvertedOnce(const std::filesystem::path& pristine, const std::filesystem::
 int main(int argc, char** argv) {
   FaultVfs vfs;
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (mode == "run" && argc >= 4 && SetFault(vfs, argc, argv, 4)) return Run(argv[2], argv[3], false);
+  if (mode == "run" && argc >= 4 && SetFault(vfs, argc, argv, 4))
+    return Run(argv[2], argv[3], false);
   if (mode == "program" && argc >= 3 && SetFault(vfs, argc, argv, 3)) return Program(argv[2]);
   if (mode == "race" && argc == 3) return Run(argv[2], "end", true);
   if (mode == "converted-once" && argc == 4) return ConvertedOnce(argv[2], argv[3]);
   if (mode == "backup-program" && argc == 4) return BackupProgram(argv[2], argv[3]);
   if (mode == "startup" && argc == 3) return BackupProgram(argv[2], "");
-  std::fprintf(stderr,
-               "usage: conversion_child run FOLDER POINT [FAULT] | program FOLDER [FAULT] | race FOLDER | "
-               "converted-once PRISTINE CONVERTED | backup-program FOLDER BUTTON | startup FOLDER\n");
+  std::fprintf(
+      stderr,
+      "usage: conversion_child run FOLDER POINT [FAULT] | program FOLDER [FAULT] | race FOLDER | "
+      "converted-once PRISTINE CONVERTED | backup-program FOLDER BUTTON | startup FOLDER\n");
   return 64;
 }

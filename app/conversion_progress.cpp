@@ -21,8 +21,8 @@ namespace {
 // What a table's file says of the passes over it.
 struct TableProgress {
   const ConvertedTable* table = nullptr;
-  bool missing = false;         // no file: an empty table
-  std::string unreadable;       // why the file could not be read; empty when it was
+  bool missing = false;    // no file: an empty table
+  std::string unreadable;  // why the file could not be read; empty when it was
   files::KeyedFile::Progress progress;
 };
 
@@ -54,7 +54,8 @@ std::string Unfinished(const TableProgress& found, const std::string& pass) {
   if (p.complete) return "";
   if (p.left < 0) return "la conversión no terminó esta tabla";
   if (p.left == 1) return "1 registro quedó sin convertir (no se pudo leer o escribir)";
-  return std::to_string(p.left) + " registros quedaron sin convertir (no se pudieron leer o escribir)";
+  return std::to_string(p.left) +
+         " registros quedaron sin convertir (no se pudieron leer o escribir)";
 }
 
 }  // namespace
@@ -85,14 +86,15 @@ std::string NewPass() {
   const std::optional<runtime::TimeOfDay> time = runtime::TimeOfClock(runtime::Clock());
   if (!date || !time) return "0000-00-00 00:00:00.00";
   char text[64];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%02d", date->year, date->month, date->day,
-                time->hour, time->minute, time->second, time->hundredths);
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%02d", date->year, date->month,
+                date->day, time->hour, time->minute, time->second, time->hundredths);
   return text;
 }
 
 std::string PassStartText(const std::string& pass) {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0;
-  if (std::sscanf(pass.c_str(), "%d-%d-%d %d:%d", &year, &month, &day, &hour, &minute) != 5) return pass;
+  if (std::sscanf(pass.c_str(), "%d-%d-%d %d:%d", &year, &month, &day, &hour, &minute) != 5)
+    return pass;
   return runtime::FormatDate(runtime::DayNumber({year, month, day}), "D06") + " a las " +
          runtime::FormatTime(runtime::ClockValue({hour, minute, 0, 0}), "T3");
 }

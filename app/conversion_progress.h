@@ -11,9 +11,9 @@
 namespace app {
 
 struct SuiteProgress {
-  std::string pass;        // the latest pass found in the files; empty when none
-  std::string replaces;    // the pass that one was started to replace; empty when none
-  int64_t converted = 0;   // records that pass has converted
+  std::string pass;              // the latest pass found in the files; empty when none
+  std::string replaces;          // the pass that one was started to replace; empty when none
+  int64_t converted = 0;         // records that pass has converted
   bool tables_complete = false;  // every table walked to its end with nothing left undone
   // For each table the pass has not finished, a line that names it, its file and why
   // ("inventario (IVPROSER.VQF): 3 registros quedaron sin convertir (...)").

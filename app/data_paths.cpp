@@ -16,14 +16,12 @@ constexpr const char* kProgramFolderText = "La ruta de la carpeta del programa";
 
 std::string_view FolderOf(catalogue::Folder folder) {
   switch (folder) {
-    case catalogue::Folder::RutaDatos:
-      return GLO::RUTADATOS;
-    case catalogue::Folder::RutaDatosNomina:
-      return GLO::RUTADATOSNOMINA;
+    case catalogue::Folder::RutaDatos: return GLO::RUTADATOS;
+    case catalogue::Folder::RutaDatosNomina: return GLO::RUTADATOSNOMINA;
     case catalogue::Folder::RutaDatosContabilidad:
-      return DCT::USARUTACONTAB == 1 ? std::string_view(GLO::RUTADATOSCONTABILIDAD) : GLO::RUTADATOS;
-    case catalogue::Folder::RutaProg:
-      return GLO::RUTAPROG;
+      return DCT::USARUTACONTAB == 1 ? std::string_view(GLO::RUTADATOSCONTABILIDAD)
+                                     : GLO::RUTADATOS;
+    case catalogue::Folder::RutaProg: return GLO::RUTAPROG;
   }
   return {};
 }
@@ -31,10 +29,13 @@ std::string_view FolderOf(catalogue::Folder folder) {
 // What a refusal calls the folder a file's name starts with.
 std::string FolderText(catalogue::Folder folder) {
   switch (folder) {
-    case catalogue::Folder::RutaDatos: return std::string("La ruta RutaDatos de ") + kSuiteSettingsFile;
-    case catalogue::Folder::RutaDatosNomina: return std::string("La ruta RutaDatosNomina de ") + kSuiteSettingsFile;
+    case catalogue::Folder::RutaDatos:
+      return std::string("La ruta RutaDatos de ") + kSuiteSettingsFile;
+    case catalogue::Folder::RutaDatosNomina:
+      return std::string("La ruta RutaDatosNomina de ") + kSuiteSettingsFile;
     case catalogue::Folder::RutaDatosContabilidad:
-      return std::string(DCT::USARUTACONTAB == 1 ? "La ruta RutaDatosContabilidad de " : "La ruta RutaDatos de ") +
+      return std::string(DCT::USARUTACONTAB == 1 ? "La ruta RutaDatosContabilidad de "
+                                                 : "La ruta RutaDatos de ") +
              kSuiteSettingsFile;
     case catalogue::Folder::RutaProg: return kProgramFolderText;
   }
@@ -69,7 +70,8 @@ std::string NameDiskFiles() {
     const std::string name = runtime::JoinPath(FolderOf(file.folder), file.file);
     const size_t max_chars = catalogue::NameVariableOf(file.table)->size() - 1;
     if (runtime::CharCount(name) > max_chars) {
-      return TooLongText(FolderText(file.folder) + " para el archivo " + file.file, name, max_chars);
+      return TooLongText(FolderText(file.folder) + " para el archivo " + file.file, name,
+                         max_chars);
     }
     catalogue::SetDiskName(file.table, name);
   }

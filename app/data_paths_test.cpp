@@ -99,15 +99,16 @@ TEST_F(DataPathsTest, ABlankFolderNamesFilesAtTheRootAndANameTooLongIsRefused) {
     if (c.refused_file == nullptr) {
       EXPECT_EQ(refusal, "");
     } else {
-      EXPECT_EQ(refusal.rfind(std::string("La ruta RutaDatos de Sorvane.ini para el archivo ") + c.refused_file +
-                                  " es demasiado larga: ",
+      EXPECT_EQ(refusal.rfind(std::string("La ruta RutaDatos de Sorvane.ini para el archivo ") +
+                                  c.refused_file + " es demasiado larga: ",
                               0),
                 0u)
           << refusal;
     }
   }
-  EXPECT_EQ(NameDiskFiles(), "La ruta RutaDatos de Sorvane.ini para el archivo CFPARAME.VQF es demasiado larga: " +
-                                 std::string(124, 'x') + kSep + "CFPARAME.VQF (137 caracteres; caben 125).");
+  EXPECT_EQ(NameDiskFiles(),
+            "La ruta RutaDatos de Sorvane.ini para el archivo CFPARAME.VQF es demasiado larga: " +
+                std::string(124, 'x') + kSep + "CFPARAME.VQF (137 caracteres; caben 125).");
 }
 
 // A folder that does not hold the suite's files shows up only when a table is first
@@ -124,7 +125,8 @@ TEST_F(DataPathsTest, AFailedOpenNamesTheFileItTried) {
   catalogue::CatalogKill();
   const std::vector<library::ShownMessage> shown = errors.History();
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_NE(shown[0].text.find(runtime::JoinPath("/no/such/suite/DADM", "CFPARAME.VQF")), std::string::npos)
+  EXPECT_NE(shown[0].text.find(runtime::JoinPath("/no/such/suite/DADM", "CFPARAME.VQF")),
+            std::string::npos)
       << shown[0].text;
 }
 

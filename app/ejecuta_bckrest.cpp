@@ -181,7 +181,8 @@ int EjecutaBCKRESTWindow::RunScript(const Job& job, int level) {
   // The suite stays held until the script has ended, and with it every file it copies: a
   // program that dies before leaves its job recorded as unfinished.
   SuiteJobTurn turn;
-  const SuiteJobKind kind = job.direction == Direction::Backup ? SuiteJobKind::kBackup : SuiteJobKind::kRestore;
+  const SuiteJobKind kind =
+      job.direction == Direction::Backup ? SuiteJobKind::kBackup : SuiteJobKind::kRestore;
   if (const std::string held = turn.Take(kind); !held.empty()) {
     ui::Message(held, "Problema", ui::Icon::Exclamation);
     return level;
@@ -346,7 +347,8 @@ std::vector<std::string> EjecutaBCKRESTWindow::MuestraLog(const Job& job, bool r
   }
   reader_.Close();
   Pausa(1);
-  if (list.empty() && report_missing_log) ui::Message("No conseguí registros en: " + log_file, "CUENTA");
+  if (list.empty() && report_missing_log)
+    ui::Message("No conseguí registros en: " + log_file, "CUENTA");
   window().Display();
   return lines;
 }

@@ -49,8 +49,8 @@
 namespace app {
 namespace {
 
-using runtime::test::TestFolder;
 using runtime::test::ReadWholeFile;
+using runtime::test::TestFolder;
 using runtime::test::WriteWholeFile;
 
 namespace fs = std::filesystem;
@@ -77,7 +77,8 @@ bool Sound(const fs::path& path) {
 // A second process rewriting every record of a file, for ever, until it is killed.
 class Writer : public files::test::TestProcess {
  public:
-  explicit Writer(const fs::path& path) : TestProcess(FILES_TEST_HELPER, {"rewrite", path.string()}) {
+  explicit Writer(const fs::path& path)
+      : TestProcess(FILES_TEST_HELPER, {"rewrite", path.string()}) {
     EXPECT_EQ(ReadLine(), "pass 1");
   }
 };
@@ -123,8 +124,9 @@ class BackupWindow : public WithStandIns {
                   .exit_code,
               0);
     WriteWholeFile(program_.parent_path() / "Sorvane.ini",
-          runtime::Utf8ToCp1252("[Sistemas]\r\nRutadatos=" + areas_[0].string() + "\r\nRutaDatosContabilidad=" +
-                                areas_[1].string() + "\r\nRutaDatosNomina=" + areas_[2].string() + "\r\n"));
+                   runtime::Utf8ToCp1252("[Sistemas]\r\nRutadatos=" + areas_[0].string() +
+                                         "\r\nRutaDatosContabilidad=" + areas_[1].string() +
+                                         "\r\nRutaDatosNomina=" + areas_[2].string() + "\r\n"));
     fs::current_path(program_);
     InitGlobals();
     GLO::RUTADATOS = areas_[0].string();
@@ -215,7 +217,8 @@ TEST_F(BackupWindow, BackupAndRestoreCopyEveryFileBothWaysAndShowTheirLogs) {
   std::vector<std::string> bytes;
   for (const fs::path& area : areas_) {
     for (const auto& entry : fs::directory_iterator(area)) {
-      if (runtime::Upper(entry.path().extension().string()) != ".VQF") continue;  // not its lock file
+      if (runtime::Upper(entry.path().extension().string()) != ".VQF")
+        continue;  // not its lock file
       files.push_back(entry.path());
       bytes.push_back(ReadWholeFile(entry.path()));
     }
@@ -229,7 +232,8 @@ TEST_F(BackupWindow, BackupAndRestoreCopyEveryFileBothWaysAndShowTheirLogs) {
     EXPECT_TRUE(screen.messages().empty()) << screen.messages()[0].box.text;
   }
   for (size_t i = 0; i < files.size(); ++i) {
-    EXPECT_EQ(ReadWholeFile(program_ / "CopiasREC" / copies[i] / files[i].filename()), bytes[i]) << files[i];
+    EXPECT_EQ(ReadWholeFile(program_ / "CopiasREC" / copies[i] / files[i].filename()), bytes[i])
+        << files[i];
     WriteWholeFile(files[i], "cambiado");
   }
   screen_.Click("?BTN_RESTAURAR").Answer("Si");
@@ -237,7 +241,8 @@ TEST_F(BackupWindow, BackupAndRestoreCopyEveryFileBothWaysAndShowTheirLogs) {
 
   EXPECT_TRUE(screen_.errors().empty()) << screen_.errors()[0];
   ASSERT_EQ(screen_.messages().size(), 1u);  // the restore's question
-  for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(ReadWholeFile(files[i]), bytes[i]) << files[i];
+  for (size_t i = 0; i < files.size(); ++i)
+    EXPECT_EQ(ReadWholeFile(files[i]), bytes[i]) << files[i];
   const std::vector<std::string> backup = Rows("ReconverBCK.log");
   ASSERT_EQ(backup.size(), 12u);
   EXPECT_EQ(backup[0], Row("Copiando archivos de Administrativo"));
@@ -326,18 +331,18 @@ TEST_F(BackupWindow, LongLinesAreCutToTheListsWidth) {
   for (const Job& job : kJobs) {
     SCOPED_TRACE(job.button);
     const std::string accented = runtime::Utf8ToCp1252(std::string(115, 'n') + "ñandú");
-    WriteWholeFile(Log(job.log), std::string(300, 'x') + "\r\n" + std::string(150, 'y') + "\r\n" + accented +
-                            "\xE1\xE9\r\n" + "/datos/n\xC3\xB3mina/A.VQF\r\n");
+    WriteWholeFile(Log(job.log), std::string(300, 'x') + "\r\n" + std::string(150, 'y') + "\r\n" +
+                                     accented + "\xE1\xE9\r\n" + "/datos/n\xC3\xB3mina/A.VQF\r\n");
     StandIn(job.script, std::string("touch CopiasREC/") + job.log + "\n");
     ui::HeadlessBackend screen;
     Press(screen, job.button);
     EjecutaBCKREST();
     const ui::ShownWindow* shown = screen.Shown(kModule);
     ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(shown->Control(job.list).rows,
-              (std::vector<std::string>{std::string(120, 'x'), std::string(120, 'y'),
-                                        std::string(115, 'n') + "ñandú",
-                                        Row("/datos/nómina/A.VQF")}));
+    EXPECT_EQ(
+        shown->Control(job.list).rows,
+        (std::vector<std::string>{std::string(120, 'x'), std::string(120, 'y'),
+                                  std::string(115, 'n') + "ñandú", Row("/datos/nómina/A.VQF")}));
     EXPECT_TRUE(shown->Control(job.other_list).rows.empty());
     EXPECT_TRUE(Reports(screen).empty());
   }
@@ -616,7 +621,8 @@ TEST_F(BackupWindow, LogTheScriptDidNotWriteIsNotShownAsItsOwn) {
     EXPECT_EQ(screen.Shown(kModule)->Control(job.list).rows,
               (std::vector<std::string>{Row(faults[0]), Row(faults[1]), Row(faults[2])}));
     ASSERT_EQ(Reports(screen).size(), 1u);
-    const char* unsound = backup ? "La copia de respaldo no es confiable:" : "La restauración no es confiable:";
+    const char* unsound =
+        backup ? "La copia de respaldo no es confiable:" : "La restauración no es confiable:";
     EXPECT_EQ(Reports(screen)[0].text,
               std::string(unsound) + "\n" + faults[0] + "\n" + faults[1] + "\n" + faults[2]);
   }
@@ -660,7 +666,8 @@ TEST_F(BackupWindow, CommandProcessorThatCannotStartClosesTheWindowCancelled) {
   EXPECT_EQ(library::ThreadWindowGlobals().ResponseGlobal, library::kRequestCancelled);
   EXPECT_EQ(screen_.cursors(), (std::vector<ui::Cursor>{ui::Cursor::Wait, ui::Cursor::Normal}));
   // The list still says what was to run.
-  EXPECT_EQ(Shown().Control("?LIST2").rows, std::vector<std::string>{Row("La restauración está en curso.")});
+  EXPECT_EQ(Shown().Control("?LIST2").rows,
+            std::vector<std::string>{Row("La restauración está en curso.")});
 }
 
 // Another station writes the file while the user asks for a copy or a restore: nothing
@@ -694,7 +701,7 @@ TEST_F(BackupWindow, FileThatAnotherStationWritesStopsBothJobs) {
     // Its next opener plays back what the killed writer left half done; then it is sound.
     EXPECT_EQ(files::test::RecordsOf(parame_.string()).size(), backed_up.size());
     EXPECT_TRUE(Sound(parame_));
-    EXPECT_EQ(ReadWholeFile(ParameCopy()), copy);  // neither copied nor restored
+    EXPECT_EQ(ReadWholeFile(ParameCopy()), copy);          // neither copied nor restored
     WriteWholeFile(ParameCopy(), ReadWholeFile(parame_));  // the restore's turn needs a copy
   }
 }
@@ -715,22 +722,25 @@ TEST_F(BackupWindow, AnotherStationsJobOrARestoreLeftUnfinishedKeepsTheScriptsFr
     return screen.messages().empty() ? ui::MessageBox{} : screen.messages()[0].box;
   };
   {
-    files::test::TestProcess converting(FILES_TEST_HELPER, {"suite-hold", SuiteHoldPath(), "conversión"});
+    files::test::TestProcess converting(FILES_TEST_HELPER,
+                                        {"suite-hold", SuiteHoldPath(), "conversión"});
     ASSERT_EQ(converting.ReadLine(), "held");
     for (const Job& job : kJobs) {
       SCOPED_TRACE(job.button);
       const ui::MessageBox box = told(job.button);
-      EXPECT_EQ(box.text,
-                "Se está ejecutando una conversión en la estación otra, desde el 12/12/2026 a las 07:05AM.\n"
-                "Mientras tanto ninguna estación puede convertir, copiar ni restaurar los datos: espere a que "
-                "termine y vuelva a intentarlo.");
+      EXPECT_EQ(
+          box.text,
+          "Se está ejecutando una conversión en la estación otra, desde el 12/12/2026 a las 07:05AM.\n"
+          "Mientras tanto ninguna estación puede convertir, copiar ni restaurar los datos: espere a que "
+          "termine y vuelva a intentarlo.");
       EXPECT_EQ(box.caption, "Problema");
       EXPECT_FALSE(fs::exists(Log(job.log)));
     }
     EXPECT_EQ(UnfinishedJobNotice(), "");  // the conversion still runs
   }
   {
-    files::test::TestProcess restoring(FILES_TEST_HELPER, {"suite-hold", SuiteHoldPath(), "restauración"});
+    files::test::TestProcess restoring(FILES_TEST_HELPER,
+                                       {"suite-hold", SuiteHoldPath(), "restauración"});
     ASSERT_EQ(restoring.ReadLine(), "held");
     restoring.Kill();
   }
@@ -756,8 +766,9 @@ TEST_F(BackupWindow, AnotherStationsJobOrARestoreLeftUnfinishedKeepsTheScriptsFr
 // copy passes the check.
 TEST_F(BackupWindow, FilesStayHeldWhileTheScriptCopies) {
   fs::copy_file(program_ / "RESBACK.sh", program_ / "RESBACK_copia.sh");
-  WriteWholeFile(program_ / "RESBACK.sh", std::string(FILES_TEST_HELPER) + " rewrite '" + parame_.string() +
-                            "' > /dev/null; echo $? > escritor\nexec sh ./RESBACK_copia.sh \"$@\"\n");
+  WriteWholeFile(program_ / "RESBACK.sh",
+                 std::string(FILES_TEST_HELPER) + " rewrite '" + parame_.string() +
+                     "' > /dev/null; echo $? > escritor\nexec sh ./RESBACK_copia.sh \"$@\"\n");
   screen_.Click("?BTN_COPIAR");
   EjecutaBCKREST();
   EXPECT_TRUE(Reports(screen_).empty()) << Reports(screen_)[0].text;
@@ -815,7 +826,8 @@ TEST_F(BackupWindow, DamagedCopyIsReportedAndNotRestored) {
   EXPECT_EQ(rows[rows.size() - 2], Row(line));
   EXPECT_EQ(rows.back(), Row(kPreviousBackupLine));
   const ui::MessageBox backup = Reports(screen_)[0];
-  EXPECT_EQ(backup.text.rfind("La copia de respaldo no es confiable:\n" + line, 0), 0u) << backup.text;
+  EXPECT_EQ(backup.text.rfind("La copia de respaldo no es confiable:\n" + line, 0), 0u)
+      << backup.text;
   EXPECT_TRUE(backup.text.ends_with(std::string("\n") + kPreviousBackupLine)) << backup.text;
   EXPECT_EQ(backup.caption, "Problema");
   EXPECT_EQ(backup.icon, ui::Icon::Error);
@@ -856,10 +868,12 @@ TEST_F(BackupWindow, OpensWithHelpTextsThatNameTheRealFilesAndClosesCompleted) {
     std::string help;
     std::vector<fs::path> files;
   } helps[] = {
-      {BackupHelp(), {ScriptFile("RESBACK.BAT"), "CopiasREC/ReconverBCK.log", "CopiasREC/Dadm", "CopiasREC/DCon01",
-                      "CopiasREC/DNom"}},
-      {RestoreHelp(), {ScriptFile("RESREST.BAT"), "CopiasREC/ReconverREST.log", "CopiasREC/Dadm",
-                       "CopiasREC/DCon01", "CopiasREC/DNom"}},
+      {BackupHelp(),
+       {ScriptFile("RESBACK.BAT"), "CopiasREC/ReconverBCK.log", "CopiasREC/Dadm",
+        "CopiasREC/DCon01", "CopiasREC/DNom"}},
+      {RestoreHelp(),
+       {ScriptFile("RESREST.BAT"), "CopiasREC/ReconverREST.log", "CopiasREC/Dadm",
+        "CopiasREC/DCon01", "CopiasREC/DNom"}},
   };
   for (const auto& h : helps) {
     for (const fs::path& file : h.files) {
@@ -875,10 +889,8 @@ TEST_F(BackupWindow, CalcShowsTheConvertedTestAmount) {
     const char* shown;  // right-aligned in 15 characters
   };
   const Case cases[] = {
-      {"150000", "           1.50"},
-      {"500", "           0.01"},
-      {"0", "           0.01"},
-      {"-150,000.00", "          -1.50"},
+      {"150000", "           1.50"},    {"500", "           0.01"},
+      {"0", "           0.01"},         {"-150,000.00", "          -1.50"},
       {"876543210", "       8,765.43"},
   };
   for (const Case& c : cases) {
@@ -912,7 +924,8 @@ class AmountBackup : public WithStandIns {
     GLO::RUTADATOSCONTABILIDAD = (suite_ / "DCon01").string();
     GLO::RUTADATOSNOMINA = (suite_ / "DNom").string();
     // The suite's hold lies beside the parameters record, as the program names it.
-    catalogue::SetDiskName(catalogue::Table::ParameML, DataFile(catalogue::Table::ParameML, suite_ / "Dadm"));
+    catalogue::SetDiskName(catalogue::Table::ParameML,
+                           DataFile(catalogue::Table::ParameML, suite_ / "Dadm"));
     // The whole program run here is the only copy at a station of its own, whatever other
     // tests run beside it.
     fs::create_directories(suite_ / "run");
@@ -934,7 +947,8 @@ class AmountBackup : public WithStandIns {
     StandInFor("cp", 3, "stall");
     const fs::path stalled = std::string(getenv("STAND_IN_COUNT")) + ".stalled";
     files::test::TestProcess program(CONVERSION_CHILD, {"backup-program", suite_.string(), button});
-    for (int i = 0; i < 600 && !fs::exists(stalled); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int i = 0; i < 600 && !fs::exists(stalled); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ClearStandIn();
     ASSERT_TRUE(fs::exists(stalled)) << "the script never reached its third copy";
     const int copy = std::stoi(ReadWholeFile(stalled));
@@ -960,7 +974,8 @@ class AmountBackup : public WithStandIns {
   std::vector<std::string> ToldAtStart() {
     files::test::TestProcess program(CONVERSION_CHILD, {"startup", suite_.string()});
     std::vector<std::string> told;
-    for (std::string line = program.ReadLine(); !line.empty(); line = program.ReadLine()) told.push_back(line);
+    for (std::string line = program.ReadLine(); !line.empty(); line = program.ReadLine())
+      told.push_back(line);
     EXPECT_EQ(program.Wait(), 0);
     return told;
   }
@@ -1118,7 +1133,8 @@ TEST_F(AmountBackup, BackupOntoAFullDiskLeavesThePreviousOneWhole) {
                            (backup_ / kStagingFolder / "Dadm").string() +
                            "/ está lleno: no queda espacio para las copias.\n";
   EXPECT_EQ(boxes[0].text.rfind(full, 0), 0u) << boxes[0].text;
-  EXPECT_EQ(boxes[0].text.find("está lleno", full.size()), std::string::npos) << boxes[0].text;  // once
+  EXPECT_EQ(boxes[0].text.find("está lleno", full.size()), std::string::npos)
+      << boxes[0].text;  // once
   EXPECT_NE(boxes[0].text.find(" bytes y su original "), std::string::npos) << boxes[0].text;
   EXPECT_TRUE(
       boxes[0].text.ends_with("\nRESBACK.sh terminó con el código 1; su registro dice qué no se "
@@ -1262,16 +1278,18 @@ TEST_F(AmountBackup, ProgramKilledWhileItsScriptCopiesTakesTheScriptAlongAndTheN
   const std::vector<std::string> backed_up = BackUp();
   ChangeAmounts("1.23");
   const std::vector<std::string> changed = Amounts();
-  const std::string started = "^La (copia de respaldo|restauración) que comenzó el [0-9]{2}/[0-9]{2}/[0-9]{4} a las "
-                              "[0-9]{2}:[0-9]{2}[AP]M en la estación .+ no terminó";
+  const std::string started =
+      "^La (copia de respaldo|restauración) que comenzó el [0-9]{2}/[0-9]{2}/[0-9]{4} a las "
+      "[0-9]{2}:[0-9]{2}[AP]M en la estación .+ no terminó";
 
   KillProgramInItsScript("?BTN_COPIAR");
   std::vector<std::string> told = ToldAtStart();
   ASSERT_FALSE(told.empty());
   EXPECT_TRUE(std::regex_search(told[0], std::regex(started))) << told[0];
   EXPECT_TRUE(told[0].starts_with("La copia de respaldo que comenzó")) << told[0];
-  EXPECT_TRUE(told[0].ends_with(" no terminó. La copia de respaldo completa que hay en CopiasREC es la " +
-                                DateWords(kMarkDate) + ". Repita la copia de respaldo antes de convertir."))
+  EXPECT_TRUE(
+      told[0].ends_with(" no terminó. La copia de respaldo completa que hay en CopiasREC es la " +
+                        DateWords(kMarkDate) + ". Repita la copia de respaldo antes de convertir."))
       << told[0];
   told = ToldAtStart();  // told once
   ASSERT_EQ(told.size(), 1u);
@@ -1288,7 +1306,8 @@ TEST_F(AmountBackup, ProgramKilledWhileItsScriptCopiesTakesTheScriptAlongAndTheN
     told = ToldAtStart();
     ASSERT_FALSE(told.empty());
     EXPECT_TRUE(std::regex_search(told[0], std::regex(started))) << told[0];
-    EXPECT_TRUE(told[0].starts_with("La restauración que comenzó") && told[0].ends_with(repeat)) << told[0];
+    EXPECT_TRUE(told[0].starts_with("La restauración que comenzó") && told[0].ends_with(repeat))
+        << told[0];
   }
   const std::vector<ui::MessageBox> refused = Run("?BTN_COPIAR", false);
   ASSERT_EQ(refused.size(), 1u);

@@ -47,7 +47,8 @@ class RunOnWindow : public ConversionReport {
 
 class EjecutaProcesoWindow : public library::ProcedureWindow {
  public:
-  EjecutaProcesoWindow(Locals& loc, ui::Window& window, library::Toolbar& toolbar, library::ErrorManager& errors)
+  EjecutaProcesoWindow(Locals& loc, ui::Window& window, library::Toolbar& toolbar,
+                       library::ErrorManager& errors)
       : ProcedureWindow("EjecutaProceso", window, toolbar, errors), loc_(loc) {}
 
   int TakeAccepted() override {
@@ -86,29 +87,36 @@ class EjecutaProcesoWindow : public library::ProcedureWindow {
   // not written) is offered for continuing, before anything is written; the question on
   // converted data stays for a suite whose last pass converted everything.
   static std::optional<RunKind> Confirmed() {
-    if (ui::Message("¿Desea ejecutar este proceso?", "Confirmar, por favor...", ui::Icon::Question, "&Si|&No", 2) != 1) {
+    if (ui::Message("¿Desea ejecutar este proceso?", "Confirmar, por favor...", ui::Icon::Question,
+                    "&Si|&No", 2) != 1) {
       return std::nullopt;
     }
     const SuiteProgress progress = ReadSuiteProgress();
     const bool converted = HoldsNewCurrency();
     if (!progress.pass.empty() && !(progress.tables_complete && converted)) {
-      std::string question = "La conversión anterior no terminó: comenzó el " + PassStartText(progress.pass) +
-                             " y convirtió " + std::to_string(progress.converted) + " registros.\n";
+      std::string question = "La conversión anterior no terminó: comenzó el " +
+                             PassStartText(progress.pass) + " y convirtió " +
+                             std::to_string(progress.converted) + " registros.\n";
       for (const std::string& line : progress.unfinished) question += line + "\n";
       if (!converted) {
-        question += "parámetros (" + runtime::FileNameOf(catalogue::DiskName(catalogue::Table::ParameML)) +
+        question += "parámetros (" +
+                    runtime::FileNameOf(catalogue::DiskName(catalogue::Table::ParameML)) +
                     "): aún no tienen la moneda BsS y el factor 100000\n";
       }
-      question += "¿Desea continuarla? Solo se convertirán los registros que aún no se convirtieron.";
-      if (ui::Message(question, "Confirmar, por favor...", ui::Icon::Exclamation, "&Si|&No", 1) != 1) {
+      question +=
+          "¿Desea continuarla? Solo se convertirán los registros que aún no se convirtieron.";
+      if (ui::Message(question, "Confirmar, por favor...", ui::Icon::Exclamation, "&Si|&No", 1) !=
+          1) {
         return std::nullopt;
       }
       return RunKind{progress.pass, progress.replaces, true};
     }
-    if (converted && ui::Message("Los datos parecen convertidos ya: los parámetros tienen la moneda BsS y el factor "
-                                 "100000. Si se convierten otra vez, todos los montos se dividirán de nuevo. "
-                                 "¿Desea convertirlos otra vez?",
-                                 "Confirmar, por favor...", ui::Icon::Exclamation, "&Si|&No", 2) != 1) {
+    if (converted &&
+        ui::Message(
+            "Los datos parecen convertidos ya: los parámetros tienen la moneda BsS y el factor "
+            "100000. Si se convierten otra vez, todos los montos se dividirán de nuevo. "
+            "¿Desea convertirlos otra vez?",
+            "Confirmar, por favor...", ui::Icon::Exclamation, "&Si|&No", 2) != 1) {
       return std::nullopt;
     }
     return RunKind{NewPass(), progress.pass, false};

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -46,16 +46,17 @@ namespace {
 // A line that the regular expression matches whole. gmock's own MatchesRegex is a smaller
 // dialect on Windows, without [] and {}.
 ::testing::Matcher<std::string> FullyMatches(const std::string& pattern) {
-  return ::testing::Truly([pattern](const std::string& line) { return std::regex_match(line, std::regex(pattern)); });
+  return ::testing::Truly(
+      [pattern](const std::string& line) { return std::regex_match(line, std::regex(pattern)); });
 }
 
 namespace fs = std::filesystem;
+using catalogue::Table;
+using runtime::Decimal;
 using runtime::test::ReadWholeFile;
 using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
-using catalogue::Table;
-using runtime::Decimal;
 
 // Old amounts and what they become.
 struct Amount {
@@ -63,9 +64,9 @@ struct Amount {
   const char* new_value;
 };
 constexpr Amount kAmounts[] = {
-    {"0", "0.01"},         {"999.99", "0.01"},      {"1000", "0.01"},  {"1500", "0.02"},
-    {"1499.99", "0.01"},   {"234500", "2.35"},      {"876543210", "8765.43"},
-    {"-500", "-0.01"},     {"-400", "0"},           {"7654321.89", "76.54"},
+    {"0", "0.01"},       {"999.99", "0.01"},      {"1000", "0.01"},         {"1500", "0.02"},
+    {"1499.99", "0.01"}, {"234500", "2.35"},      {"876543210", "8765.43"}, {"-500", "-0.01"},
+    {"-400", "0"},       {"7654321.89", "76.54"},
 };
 constexpr int kRecordsPerTable = 5;
 
@@ -85,11 +86,14 @@ void FillRecord(Table table, int i, uint8_t* record) {
       case files::FieldType::Short: library::SetFieldNumber(f, record, i - 2); break;
       case files::FieldType::Byte: record[f.offset] = static_cast<uint8_t>(i % 2); break;
       case files::FieldType::CString:
-      case files::FieldType::String: library::SetFieldText(f, record, std::string("R").append(std::to_string(i))); break;
+      case files::FieldType::String:
+        library::SetFieldText(f, record, std::string("R").append(std::to_string(i)));
+        break;
       case files::FieldType::Decimal:
         if (f.places == 2 && f.digits >= 11) {
-          ASSERT_TRUE(runtime::StoreDecimalField(record + f.offset, f.digits, f.places,
-                                                 Parse(kAmounts[amount++ % std::size(kAmounts)].old_value)));
+          ASSERT_TRUE(runtime::StoreDecimalField(
+              record + f.offset, f.digits, f.places,
+              Parse(kAmounts[amount++ % std::size(kAmounts)].old_value)));
         }
         break;
       default: break;
@@ -165,17 +169,20 @@ class ConversionSuite : public ::testing::Test {
   }
 
   void Name(Table table) {
-    catalogue::SetDiskName(table, (dir_ / (std::string(catalogue::Def(table).label) + ".VQF")).string());
+    catalogue::SetDiskName(table,
+                           (dir_ / (std::string(catalogue::Def(table).label) + ".VQF")).string());
   }
 
-  static void SetParameters(uint8_t* record, const char* currency, const char* factor, uint8_t reconversion) {
+  static void SetParameters(uint8_t* record, const char* currency, const char* factor,
+                            uint8_t reconversion) {
     using namespace catalogue::PAR;
     const int32_t control = 1;
     std::memcpy(record + CONTROL.offset, &control, sizeof control);
     record[RECONVERSION.offset] = reconversion;
     runtime::WriteCStringField(record + NOMBREMONEDA.offset, NOMBREMONEDA.size, currency);
-    ASSERT_TRUE(runtime::StoreDecimalField(record + FACTORCONVERSION.offset, FACTORCONVERSION.digits,
-                                           FACTORCONVERSION.places, Parse(factor)));
+    ASSERT_TRUE(runtime::StoreDecimalField(record + FACTORCONVERSION.offset,
+                                           FACTORCONVERSION.digits, FACTORCONVERSION.places,
+                                           Parse(factor)));
   }
 
   // Replaces the table's file with one holding these records, through a file instance of
@@ -258,7 +265,8 @@ class ConversionSuite : public ::testing::Test {
     const std::vector<std::vector<uint8_t>>& before = before_[t.key.table];
     EXPECT_EQ(after.size(), before.size()) << catalogue::Def(t.key.table).label;
     for (const std::vector<uint8_t>& record : after) {
-      EXPECT_NE(std::find(before.begin(), before.end(), record), before.end()) << catalogue::Def(t.key.table).label;
+      EXPECT_NE(std::find(before.begin(), before.end(), record), before.end())
+          << catalogue::Def(t.key.table).label;
     }
   }
 
@@ -267,20 +275,24 @@ class ConversionSuite : public ::testing::Test {
     const ui::ShownWindow* shown = screen_.Shown("Dinarvex$Dinvx004");
     return shown == nullptr ? std::vector<std::string>{} : shown->Control("?LIST2").rows;
   }
-  std::string Status() { return screen_.Shown("Dinarvex$Dinvx004")->Control("?LOC:MENSABASE").text; }
+  std::string Status() {
+    return screen_.Shown("Dinarvex$Dinvx004")->Control("?LOC:MENSABASE").text;
+  }
 
   // The log a run writes when every table converts; `empty` tables get the empty line.
   static std::vector<::testing::Matcher<std::string>> CleanLog(const std::vector<Table>& empty) {
     std::vector<::testing::Matcher<std::string>> lines;
-    lines.push_back(FullyMatches("Comienza el proceso de reconversión monetaria\\.\\.\\.\\."
-                                 "[0-9]{2}/[0-9]{2}/[0-9]{4}[0-9]{2}:[0-9]{2}[AP]M"));
+    lines.push_back(
+        FullyMatches("Comienza el proceso de reconversión monetaria\\.\\.\\.\\."
+                     "[0-9]{2}/[0-9]{2}/[0-9]{4}[0-9]{2}:[0-9]{2}[AP]M"));
     for (const ConvertedTable& t : ConvertedTables()) {
       lines.push_back(t.header);
       if (std::find(empty.begin(), empty.end(), t.key.table) != empty.end()) {
         lines.push_back("   <--- ARCHIVO VACIO --->");
       }
     }
-    lines.push_back(FullyMatches("\\*\\*\\* Fin del Procesamiento [0-9]{2}/[0-9]{2}/[0-9]{4}[0-9]{2}:[0-9]{2}[AP]M"));
+    lines.push_back(FullyMatches(
+        "\\*\\*\\* Fin del Procesamiento [0-9]{2}/[0-9]{2}/[0-9]{4}[0-9]{2}:[0-9]{2}[AP]M"));
     return lines;
   }
 
@@ -301,12 +313,15 @@ class ConversionSuite : public ::testing::Test {
     ASSERT_EQ(screen_.messages().size(), asked + 3);
     const ui::MessageBox& question = screen_.messages()[asked + 1].box;
     const size_t first_line_end = question.text.find('\n');
-    EXPECT_THAT(question.text.substr(0, first_line_end),
-                FullyMatches("La conversión anterior no terminó: comenzó el .* y convirtió [0-9]+ registros\\."));
+    EXPECT_THAT(
+        question.text.substr(0, first_line_end),
+        FullyMatches(
+            "La conversión anterior no terminó: comenzó el .* y convirtió [0-9]+ registros\\."));
     std::string rest;
     for (const std::string& line : unfinished) rest += line + "\n";
-    EXPECT_EQ(question.text.substr(first_line_end + 1),
-              rest + "¿Desea continuarla? Solo se convertirán los registros que aún no se convirtieron.");
+    EXPECT_EQ(
+        question.text.substr(first_line_end + 1),
+        rest + "¿Desea continuarla? Solo se convertirán los registros que aún no se convirtieron.");
     EXPECT_EQ(question.icon, ui::Icon::Exclamation);
     EXPECT_EQ(question.buttons, (std::vector<std::string>{"&Si", "&No"}));
     EXPECT_EQ(question.default_button, 1);
@@ -315,7 +330,8 @@ class ConversionSuite : public ::testing::Test {
     const std::vector<uint8_t> parameters = Parameters();
     using namespace catalogue::PAR;
     EXPECT_EQ(AmountText(parameters.data(), FACTORCONVERSION), "100000");
-    EXPECT_EQ(runtime::ReadCStringField(parameters.data() + NOMBREMONEDA.offset, NOMBREMONEDA.size), "BsS");
+    EXPECT_EQ(runtime::ReadCStringField(parameters.data() + NOMBREMONEDA.offset, NOMBREMONEDA.size),
+              "BsS");
   }
 
   // The continuation question's line for the run's table number i (0 for the first).
@@ -420,7 +436,8 @@ TEST_F(ConversionSuite, ConvertsEveryAmountOnceAndRecordsTheNewFactor) {
   using namespace catalogue::PAR;
   EXPECT_EQ(parameters[RECONVERSION.offset], 0);
   EXPECT_EQ(AmountText(parameters.data(), FACTORCONVERSION), "100000");
-  EXPECT_EQ(runtime::ReadCStringField(parameters.data() + NOMBREMONEDA.offset, NOMBREMONEDA.size), "BsS");
+  EXPECT_EQ(runtime::ReadCStringField(parameters.data() + NOMBREMONEDA.offset, NOMBREMONEDA.size),
+            "BsS");
 
   EXPECT_THAT(Log(), ::testing::ElementsAreArray(CleanLog({Table::Servidores})));
   ExpectTotals(before_);
@@ -498,7 +515,8 @@ TEST_F(ConversionSuite, MissingFileIsLoggedAndCountsAsEmpty) {
   const auto header = std::find(log.begin(), log.end(), "+Convirtiendo contabilidad banco");
   ASSERT_NE(header, log.end());
   ASSERT_LT(header + 2, log.end());
-  EXPECT_THAT(header[1], ::testing::StartsWith("**** Ha ocurrido un error para contabilidad bancos: "));
+  EXPECT_THAT(header[1],
+              ::testing::StartsWith("**** Ha ocurrido un error para contabilidad bancos: "));
   EXPECT_THAT(header[1], ::testing::HasSubstr(catalogue::DiskName(Table::Conbanco)));
   EXPECT_EQ(header[2], "   <--- ARCHIVO VACIO --->");
   EXPECT_EQ(log.size(), 18u + 2u);
@@ -514,20 +532,23 @@ TEST_F(ConversionSuite, MissingFileIsLoggedAndCountsAsEmpty) {
 }
 
 TEST_F(ConversionSuite, EveryFailedWriteGetsItsLineAndTheRecordKeepsItsValues) {
-  Sql(Table::Movbanco, "CREATE TRIGGER refuse BEFORE UPDATE ON records BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  Sql(Table::Movbanco,
+      "CREATE TRIGGER refuse BEFORE UPDATE ON records BEGIN SELECT RAISE(ABORT, 'refused'); END;");
   RunConversion();
   const std::vector<std::string> log = Log();
   const auto header = std::find(log.begin(), log.end(), "+Convirtiendo movimiento bancos");
   ASSERT_NE(header, log.end());
   ASSERT_LT(header + kRecordsPerTable, log.end());
   for (int i = 1; i <= kRecordsPerTable; ++i) {
-    EXPECT_TRUE(std::regex_match(header[i], std::regex("\\*\\*\\*\\* Ha ocurrido un error movimiento bancos: R[0-9]\\|.+")))
+    EXPECT_TRUE(std::regex_match(
+        header[i], std::regex("\\*\\*\\*\\* Ha ocurrido un error movimiento bancos: R[0-9]\\|.+")))
         << header[i];
   }
   EXPECT_EQ(header[kRecordsPerTable + 1], "+Convirtiendo clientes y proveedores");
   EXPECT_EQ(log.size(), 18u + kRecordsPerTable + 1);
-  EXPECT_EQ(log[log.size() - 2],
-            "**** Quedaron sin convertir 5 registros de Movbanco; al ejecutar el proceso otra vez se convertirán");
+  EXPECT_EQ(
+      log[log.size() - 2],
+      "**** Quedaron sin convertir 5 registros de Movbanco; al ejecutar el proceso otra vez se convertirán");
   ExpectUntouched(ConvertedTables()[11]);
 
   Sql(Table::Movbanco, "DROP TRIGGER refuse");
@@ -546,8 +567,8 @@ using Station = files::test::HoldingStation;
 
 struct KillPoint {
   const char* name;
-  const char* point;  // as conversion_child takes it
-  bool in_details;          // killed inside DetMovML, the run's table 6
+  const char* point;       // as conversion_child takes it
+  bool in_details;         // killed inside DetMovML, the run's table 6
   size_t first_not_begun;  // the first table the killed run did not begin; 16: none
 };
 
@@ -561,7 +582,8 @@ TEST_P(KilledRun, ContinuedRunConvertsEveryAmountExactlyOnce) {
   ASSERT_TRUE(run.EndedByKill());
 
   std::vector<std::string> unfinished;
-  if (GetParam().in_details) unfinished.push_back(UnfinishedLine(6, "la conversión no terminó esta tabla"));
+  if (GetParam().in_details)
+    unfinished.push_back(UnfinishedLine(6, "la conversión no terminó esta tabla"));
   for (size_t i = GetParam().first_not_begun; i < ConvertedTables().size(); ++i) {
     unfinished.push_back(UnfinishedLine(i, kNotYet));
   }
@@ -577,7 +599,9 @@ TEST_P(KilledRun, ContinuedRunConvertsEveryAmountExactlyOnce) {
   ASSERT_NE(first, std::string::npos);
   EXPECT_NE(log.find(start, first + 1), std::string::npos);
   EXPECT_NE(log.find("\r\n+Convirtiendo detalle documentos\r\n"), std::string::npos);
-  EXPECT_NE(log.find("\r\nContin\xFA" "a la conversi\xF3n que comenz\xF3 el "), std::string::npos);
+  EXPECT_NE(log.find("\r\nContin\xFA"
+                     "a la conversi\xF3n que comenz\xF3 el "),
+            std::string::npos);
   EXPECT_EQ(log.find("\n\n"), std::string::npos);
 
   // Converted whole: a further run asks the question on converted data.
@@ -597,7 +621,8 @@ INSTANTIATE_TEST_SUITE_P(
 // What one station was told by the boxes of a racing run, one box a line.
 std::vector<std::string> Told(Child& station) {
   std::vector<std::string> lines;
-  for (std::string line = station.ReadLine(); !line.empty(); line = station.ReadLine()) lines.push_back(line);
+  for (std::string line = station.ReadLine(); !line.empty(); line = station.ReadLine())
+    lines.push_back(line);
   EXPECT_EQ(station.Wait(), 0);
   return lines;
 }
@@ -608,8 +633,8 @@ std::vector<std::string> Told(Child& station) {
 // look converted already; only one ends with "Fin del proceso".
 class StationRace : public ConversionSuite {
  protected:
-  void ExpectOneConversion(const std::vector<std::string>& first, const std::vector<std::string>& second,
-                           int* refused) {
+  void ExpectOneConversion(const std::vector<std::string>& first,
+                           const std::vector<std::string>& second, int* refused) {
     for (const ConvertedTable& t : ConvertedTables()) ExpectConverted(t);
     const std::vector<uint8_t> parameters = Read(catalogue::PAR::KEYPAR01).at(0);
     using namespace catalogue::PAR;
@@ -619,11 +644,11 @@ class StationRace : public ConversionSuite {
     };
     EXPECT_EQ(ended(first) + ended(second), 1);
     const std::vector<std::string>& loser = ended(first) == 1 ? second : first;
-    const bool was_refused =
-        std::any_of(loser.begin(), loser.end(), [](const std::string& line) {
-          return line.starts_with("Se está ejecutando una conversión en la estación ") &&
-                 line.find("ninguna estación puede convertir, copiar ni restaurar") != std::string::npos;
-        });
+    const bool was_refused = std::any_of(loser.begin(), loser.end(), [](const std::string& line) {
+      return line.starts_with("Se está ejecutando una conversión en la estación ") &&
+             line.find("ninguna estación puede convertir, copiar ni restaurar") !=
+                 std::string::npos;
+    });
     const bool came_late = std::any_of(loser.begin(), loser.end(), [](const std::string& line) {
       return line.starts_with("Los datos parecen convertidos ya");
     });
@@ -653,7 +678,7 @@ struct CommitFault {
   const char* name;
   files::test::FaultVfs::Fault fault;
   const char* logged;  // what the table's error lines say
-  int record_lines;  // how many of them name a record: its text, the separator, the error
+  int record_lines;    // how many of them name a record: its text, the separator, the error
 };
 
 class FailedCommit : public ConversionSuite, public ::testing::WithParamInterface<CommitFault> {};
@@ -662,7 +687,8 @@ class FailedCommit : public ConversionSuite, public ::testing::WithParamInterfac
 // continued run, which converts them once.
 TEST_P(FailedCommit, RecordsAreReportedAndTheContinuedRunConvertsThem) {
   files::test::FaultVfs vfs;
-  vfs.Fail(catalogue::DiskName(Table::CpdocuML) + "-journal", GetParam().fault, 1);  // the run's first commit goes through
+  vfs.Fail(catalogue::DiskName(Table::CpdocuML) + "-journal", GetParam().fault,
+           1);  // the run's first commit goes through
   RunConversion();
   const std::vector<std::string> lines = LinesOf("+Convirtiendo documentos");
   ASSERT_FALSE(lines.empty());
@@ -671,15 +697,17 @@ TEST_P(FailedCommit, RecordsAreReportedAndTheContinuedRunConvertsThem) {
   }
   EXPECT_THAT(lines, Contains(HasSubstr(GetParam().logged)));
   EXPECT_THAT(lines, Contains(FullyMatches("\\*{4} Ha ocurrido un error para documentos: "
-                                                     "R[0-4]\\|Error de sistema de archivos en .*"))
+                                           "R[0-4]\\|Error de sistema de archivos en .*"))
                          .Times(GetParam().record_lines));
   // The log on disk keeps the whole line, the file's name included.
-  EXPECT_NE(ReadWholeFile(dir_ / "CopiasREC" / "ReconverPROC.log").find(catalogue::DiskName(Table::CpdocuML)),
+  EXPECT_NE(ReadWholeFile(dir_ / "CopiasREC" / "ReconverPROC.log")
+                .find(catalogue::DiskName(Table::CpdocuML)),
             std::string::npos);
   const std::vector<std::string> log = Log();
   ASSERT_GE(log.size(), 2u);
-  EXPECT_EQ(log[log.size() - 2],
-            "**** Quedaron sin convertir 5 registros de CpdocuML; al ejecutar el proceso otra vez se convertirán");
+  EXPECT_EQ(
+      log[log.size() - 2],
+      "**** Quedaron sin convertir 5 registros de CpdocuML; al ejecutar el proceso otra vez se convertirán");
   const ui::MessageBox& end = screen_.messages().back().box;
   EXPECT_EQ(end.icon, ui::Icon::Exclamation);
   EXPECT_THAT(end.text,
@@ -694,10 +722,12 @@ TEST_P(FailedCommit, RecordsAreReportedAndTheContinuedRunConvertsThem) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, FailedCommit,
-    ::testing::Values(CommitFault{"SyncErrorAtCommit", files::test::FaultVfs::Fault::kSyncError,
-                                  "Se perdieron 5 escrituras aún no confirmadas: esos registros volvieron a sus "
-                                  "valores anteriores", 0},
-                      CommitFault{"FullDisk", files::test::FaultVfs::Fault::kFullDisk, "disk is full", 5}),
+    ::testing::Values(
+        CommitFault{"SyncErrorAtCommit", files::test::FaultVfs::Fault::kSyncError,
+                    "Se perdieron 5 escrituras aún no confirmadas: esos registros volvieron a sus "
+                    "valores anteriores",
+                    0},
+        CommitFault{"FullDisk", files::test::FaultVfs::Fault::kFullDisk, "disk is full", 5}),
     [](const ::testing::TestParamInfo<CommitFault>& info) { return std::string(info.param.name); });
 
 enum class RecordDamage { kShort, kAmount };
@@ -800,10 +830,13 @@ TEST_F(ConversionSuite, TableHeldByAnotherStationIsOneLineAndTheContinuedRunConv
   ASSERT_TRUE(station.Holds());
   RunConversion();
   EXPECT_THAT(LinesOf("+Convirtiendo movimiento bancos"),
-              ::testing::ElementsAre(StartsWith("**** Ha ocurrido un error movimiento bancos: El archivo " +
-                                                catalogue::DiskName(Table::Movbanco) + " está tomado por otra estación")));
-  EXPECT_THAT(Log(), Contains("**** Quedaron sin convertir 5 registros de Movbanco; al ejecutar el proceso otra "
-                              "vez se convertirán"));
+              ::testing::ElementsAre(StartsWith(
+                  "**** Ha ocurrido un error movimiento bancos: El archivo " +
+                  catalogue::DiskName(Table::Movbanco) + " está tomado por otra estación")));
+  EXPECT_THAT(
+      Log(),
+      Contains("**** Quedaron sin convertir 5 registros de Movbanco; al ejecutar el proceso otra "
+               "vez se convertirán"));
   EXPECT_EQ(Log().size(), 18u + 2u);
   ExpectUntouched(ConvertedTables()[11]);
   station.Kill();
@@ -836,10 +869,12 @@ class UnwritableAtStart : public ConversionSuite, public ::testing::WithParamInt
   // never meet it: the index is built again without it and declared as it was.
   static void DropFromRunsIndex(const ConvertedTable& t) {
     const std::string index = "records_key" + std::to_string(t.key.index + 1);
-    const std::string declared = "CREATE UNIQUE INDEX " + index + " ON records (key" + std::to_string(t.key.index + 1) + ")";
-    Sql(t.key.table, ("DROP INDEX " + index + "; " + declared + " WHERE id <> 3; PRAGMA writable_schema = ON; " +
-                      "UPDATE sqlite_master SET sql = '" + declared + "' WHERE name = '" + index + "';")
-                         .c_str());
+    const std::string declared =
+        "CREATE UNIQUE INDEX " + index + " ON records (key" + std::to_string(t.key.index + 1) + ")";
+    Sql(t.key.table,
+        ("DROP INDEX " + index + "; " + declared + " WHERE id <> 3; PRAGMA writable_schema = ON; " +
+         "UPDATE sqlite_master SET sql = '" + declared + "' WHERE name = '" + index + "';")
+            .c_str());
   }
   // Byte 18 of the header, the format version a writer must know.
   static void SetWriteVersion(Table table, char version) {
@@ -894,26 +929,46 @@ TEST_P(UnwritableAtStart, OneLineAndTheContinuedRunConvertsTheRest) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, UnwritableAtStart,
     ::testing::Values(
-        StartFault{"FullDisk", {"full-disk", "PATH-journal", "0"}, false, StartFault::kNone,
-                   "No queda espacio en el disco del archivo PATH (database or disk is full)",
-                   "**** Quedaron sin convertir 5 registros de Movbanco; al ejecutar el proceso otra vez se convertirán"},
-        StartFault{"ReadOnlyFile", {"read-only", "PATH", "0"}, false, StartFault::kNone,
-                   "El sistema solo permite leer el archivo PATH; no puede escribirse en él",
-                   "**** Quedaron sin convertir 5 registros de Movbanco; al ejecutar el proceso otra vez se convertirán"},
-        StartFault{"HeaderRefusesWriters", {}, false, StartFault::kHeaderWriteVersion,
-                   "El archivo PATH no admite escritura: su cabecera declara una versión de formato más nueva, con la "
-                   "que solo puede leerse",
-                   "**** Quedaron sin convertir 5 registros de Movbanco; al ejecutar el proceso otra vez se convertirán"},
-        StartFault{"RowMissingFromIndex", {}, false, StartFault::kRowMissingFromIndex,
-                   "El archivo PATH está dañado: no pasó la comprobación de integridad (el índice records_key1 "
-                   "tiene 4 entradas y la tabla 5 registros)",
-                   "**** Quedaron sin convertir registros de Movbanco, que no pudieron contarse; el archivo está "
-                   "dañado: restáurelo de la copia de respaldo o repárelo con la reparación de archivos del sistema, "
-                   "y ejecute el proceso otra vez"},
-        StartFault{"HeldWithReadersKeptOut", {}, true, StartFault::kNone,
-                   "El archivo PATH está tomado por otra estación, que lo mantiene en una escritura",
-                   "**** Quedaron sin convertir registros de Movbanco, que no pudieron contarse; al ejecutar el "
-                   "proceso otra vez se convertirán"}),
+        StartFault{
+            "FullDisk",
+            {"full-disk", "PATH-journal", "0"},
+            false,
+            StartFault::kNone,
+            "No queda espacio en el disco del archivo PATH (database or disk is full)",
+            "**** Quedaron sin convertir 5 registros de Movbanco; al ejecutar el proceso otra vez se convertirán"},
+        StartFault{
+            "ReadOnlyFile",
+            {"read-only", "PATH", "0"},
+            false,
+            StartFault::kNone,
+            "El sistema solo permite leer el archivo PATH; no puede escribirse en él",
+            "**** Quedaron sin convertir 5 registros de Movbanco; al ejecutar el proceso otra vez se convertirán"},
+        StartFault{
+            "HeaderRefusesWriters",
+            {},
+            false,
+            StartFault::kHeaderWriteVersion,
+            "El archivo PATH no admite escritura: su cabecera declara una versión de formato más nueva, con la "
+            "que solo puede leerse",
+            "**** Quedaron sin convertir 5 registros de Movbanco; al ejecutar el proceso otra vez se convertirán"},
+        StartFault{
+            "RowMissingFromIndex",
+            {},
+            false,
+            StartFault::kRowMissingFromIndex,
+            "El archivo PATH está dañado: no pasó la comprobación de integridad (el índice records_key1 "
+            "tiene 4 entradas y la tabla 5 registros)",
+            "**** Quedaron sin convertir registros de Movbanco, que no pudieron contarse; el archivo está "
+            "dañado: restáurelo de la copia de respaldo o repárelo con la reparación de archivos del sistema, "
+            "y ejecute el proceso otra vez"},
+        StartFault{
+            "HeldWithReadersKeptOut",
+            {},
+            true,
+            StartFault::kNone,
+            "El archivo PATH está tomado por otra estación, que lo mantiene en una escritura",
+            "**** Quedaron sin convertir registros de Movbanco, que no pudieron contarse; al ejecutar el "
+            "proceso otra vez se convertirán"}),
     [](const ::testing::TestParamInfo<StartFault>& info) { return std::string(info.param.name); });
 
 struct IndexDamageCase {
@@ -928,7 +983,8 @@ class DamagedIndex : public ConversionSuite, public ::testing::WithParamInterfac
   // The rows' data in rowid order, read past every index.
   static std::string Rows(Table table) {
     return files::test::SqlFile(catalogue::DiskName(table))
-        .Text("SELECT group_concat(hex(data), ',') FROM (SELECT data FROM records NOT INDEXED ORDER BY id)");
+        .Text(
+            "SELECT group_concat(hex(data), ',') FROM (SELECT data FROM records NOT INDEXED ORDER BY id)");
   }
 };
 
@@ -952,25 +1008,30 @@ TEST_P(DamagedIndex, IsNamedAndNoRecordIsLeftWithAFalsePromise) {
   const std::vector<std::string> log = LogFileLines();
   const auto header = std::find(log.begin(), log.end(), t.header);
   ASSERT_LT(header + 2, log.end());
-  const std::string named = std::string(t.error_prefix) + "El archivo " + path +
-                            " está dañado: no pasó la comprobación de integridad (el índice records_key" +
-                            std::to_string(c.key_number);
+  const std::string named =
+      std::string(t.error_prefix) + "El archivo " + path +
+      " está dañado: no pasó la comprobación de integridad (el índice records_key" +
+      std::to_string(c.key_number);
   const std::string label = catalogue::Def(t.key.table).label;
   if (walked) {
     EXPECT_THAT(header[1], StartsWith(named));
-    EXPECT_EQ(header[2], c.position + 1 < ConvertedTables().size() ? std::string(ConvertedTables()[c.position + 1].header)
-                                                                   : log[log.size() - 2]);
-    EXPECT_EQ(log[log.size() - 2], "**** Quedaron sin convertir registros de " + label +
-                                       ", que no pudieron contarse; el archivo está dañado: restáurelo de la copia de "
-                                       "respaldo o repárelo con la reparación de archivos del sistema, y ejecute el "
-                                       "proceso otra vez");
+    EXPECT_EQ(header[2], c.position + 1 < ConvertedTables().size()
+                             ? std::string(ConvertedTables()[c.position + 1].header)
+                             : log[log.size() - 2]);
+    EXPECT_EQ(log[log.size() - 2],
+              "**** Quedaron sin convertir registros de " + label +
+                  ", que no pudieron contarse; el archivo está dañado: restáurelo de la copia de "
+                  "respaldo o repárelo con la reparación de archivos del sistema, y ejecute el "
+                  "proceso otra vez");
     EXPECT_EQ(Rows(t.key.table), rows);
     Sql(t.key.table, "REINDEX");
     ContinueAndExpectEverythingConverted({UnfinishedLine(c.position, kNotYet)});
   } else if (c.damage == files::test::IndexDamage::kMissing) {
     EXPECT_THAT(header[1], StartsWith(named));
-    EXPECT_THAT(header[1], ::testing::EndsWith("; la conversión no lee ese índice y convierte la tabla, pero el archivo "
-                                               "debe repararse con la reparación de archivos del sistema"));
+    EXPECT_THAT(header[1],
+                ::testing::EndsWith(
+                    "; la conversión no lee ese índice y convierte la tabla, pero el archivo "
+                    "debe repararse con la reparación de archivos del sistema"));
     EXPECT_EQ(header[2], ConvertedTables()[c.position + 1].header);
     EXPECT_THAT(log, ::testing::Not(Contains(StartsWith("**** Quedaron"))));
     for (const ConvertedTable& each : ConvertedTables()) ExpectConverted(each);
@@ -991,21 +1052,27 @@ INSTANTIATE_TEST_SUITE_P(
         IndexDamageCase{"OneIndexEntryToAnotherRow", 14, 1, IndexDamage::kEntryToAnotherRow},
         IndexDamageCase{"OneIndexEntryToNoRow", 14, 1, IndexDamage::kEntryToNoRow},
         IndexDamageCase{"OneIndexStaleKey", 14, 1, IndexDamage::kStaleKey},
-        IndexDamageCase{"OneIndexMissingPairedWithDuplicate", 14, 1, IndexDamage::kMissingPairedWithDuplicate},
+        IndexDamageCase{"OneIndexMissingPairedWithDuplicate", 14, 1,
+                        IndexDamage::kMissingPairedWithDuplicate},
         IndexDamageCase{"TwelveWalkedEntryToAnotherRow", 6, 1, IndexDamage::kEntryToAnotherRow},
         IndexDamageCase{"TwelveWalkedEntryToNoRow", 6, 1, IndexDamage::kEntryToNoRow},
         IndexDamageCase{"TwelveWalkedStaleKey", 6, 1, IndexDamage::kStaleKey},
-        IndexDamageCase{"TwelveWalkedMissingPairedWithDuplicate", 6, 1, IndexDamage::kMissingPairedWithDuplicate},
+        IndexDamageCase{"TwelveWalkedMissingPairedWithDuplicate", 6, 1,
+                        IndexDamage::kMissingPairedWithDuplicate},
         IndexDamageCase{"TwelveOtherEntryToAnotherRow", 6, 5, IndexDamage::kEntryToAnotherRow},
         IndexDamageCase{"TwelveOtherEntryToNoRow", 6, 5, IndexDamage::kEntryToNoRow},
         IndexDamageCase{"TwelveOtherStaleKey", 6, 5, IndexDamage::kStaleKey},
-        IndexDamageCase{"TwelveOtherMissingPairedWithDuplicate", 6, 5, IndexDamage::kMissingPairedWithDuplicate},
+        IndexDamageCase{"TwelveOtherMissingPairedWithDuplicate", 6, 5,
+                        IndexDamage::kMissingPairedWithDuplicate},
         IndexDamageCase{"TwelveOtherMissing", 6, 5, IndexDamage::kMissing}),
-    [](const ::testing::TestParamInfo<IndexDamageCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<IndexDamageCase>& info) {
+      return std::string(info.param.name);
+    });
 
 enum class ParametersFault { kMissingRecord, kRefusedWrite, kFailedCommit };
 
-class FailedParameters : public ConversionSuite, public ::testing::WithParamInterface<ParametersFault> {};
+class FailedParameters : public ConversionSuite,
+                         public ::testing::WithParamInterface<ParametersFault> {};
 
 // Whatever keeps the parameters record from being written is shown, and nothing of it
 // is left half written.
@@ -1020,11 +1087,13 @@ TEST_P(FailedParameters, UpdateFailureIsShownInTheStatusLine) {
       text = "Record Not Found";
       break;
     case ParametersFault::kRefusedWrite:
-      Sql(Table::ParameML, "CREATE TRIGGER refuse BEFORE UPDATE ON records BEGIN SELECT RAISE(ABORT, 'no'); END;");
+      Sql(Table::ParameML,
+          "CREATE TRIGGER refuse BEFORE UPDATE ON records BEGIN SELECT RAISE(ABORT, 'no'); END;");
       break;
     case ParametersFault::kFailedCommit:
       vfs.emplace();
-      vfs->Fail(catalogue::DiskName(Table::ParameML) + "-journal", files::test::FaultVfs::Fault::kSyncError);
+      vfs->Fail(catalogue::DiskName(Table::ParameML) + "-journal",
+                files::test::FaultVfs::Fault::kSyncError);
       break;
   }
   ASSERT_EQ(catalogue::RelationManagerOf(Table::ParameML)->Open(), 0);
@@ -1039,7 +1108,8 @@ TEST_P(FailedParameters, UpdateFailureIsShownInTheStatusLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FailedParameters,
-                         ::testing::Values(ParametersFault::kMissingRecord, ParametersFault::kRefusedWrite,
+                         ::testing::Values(ParametersFault::kMissingRecord,
+                                           ParametersFault::kRefusedWrite,
                                            ParametersFault::kFailedCommit));
 
 // What keeps a run from converting everything, as a person meets it: movimiento bancos'
@@ -1182,7 +1252,11 @@ class LoginSession : public ConversionSuite {
 };
 
 TEST_F(LoginSession, APersonLogsInAndRunsTheConversionThroughTheWindows) {
-  screen_.Type("?GLO:CODUSER", "DEMO").Tab().Type("?LOC:CLAVE", "demo123").Tab().Click("?BTN_INICIAR");
+  screen_.Type("?GLO:CODUSER", "DEMO")
+      .Tab()
+      .Type("?LOC:CLAVE", "demo123")
+      .Tab()
+      .Click("?BTN_INICIAR");
   screen_.Click("?BTN_PROCESO").Click("?BTN_EJECUTAR").Answer("Si").Answer("Aceptar").CloseBox();
   screen_.Click("?SALIR").Answer("Si");
   EXPECT_EQ(RunProgram(&Main), 0);
@@ -1192,7 +1266,8 @@ TEST_F(LoginSession, APersonLogsInAndRunsTheConversionThroughTheWindows) {
   const std::vector<uint8_t> parameters = Read(catalogue::PAR::KEYPAR01).at(0);
   using namespace catalogue::PAR;
   EXPECT_EQ(AmountText(parameters.data(), FACTORCONVERSION), "100000");
-  EXPECT_EQ(runtime::ReadCStringField(parameters.data() + NOMBREMONEDA.offset, NOMBREMONEDA.size), "BsS");
+  EXPECT_EQ(runtime::ReadCStringField(parameters.data() + NOMBREMONEDA.offset, NOMBREMONEDA.size),
+            "BsS");
 }
 
 // The demo suite as tools/make_demo_suite lays it out: records in each of the sixteen
@@ -1204,7 +1279,8 @@ TEST_F(LoginSession, DemoSuiteHoldsAmountsToConvertInEveryTable) {
   bool negative = false, small = false, large = false;
   for (const ConvertedTable& t : ConvertedTables()) {
     const std::vector<std::vector<uint8_t>> records = Read(t.key);
-    EXPECT_EQ(records.size(), size_t{tools::kDemoRecordsPerTable}) << catalogue::Def(t.key.table).label;
+    EXPECT_EQ(records.size(), size_t{tools::kDemoRecordsPerTable})
+        << catalogue::Def(t.key.table).label;
     for (const std::vector<uint8_t>& record : records) {
       for (const catalogue::FieldRef& f : t.amounts) {
         const Decimal amount = Parse(AmountText(record.data(), f).c_str());
@@ -1216,7 +1292,11 @@ TEST_F(LoginSession, DemoSuiteHoldsAmountsToConvertInEveryTable) {
   }
   EXPECT_TRUE(negative && small && large);
 
-  screen_.Type("?GLO:CODUSER", "DEMO").Tab().Type("?LOC:CLAVE", "demo123").Tab().Click("?BTN_INICIAR");
+  screen_.Type("?GLO:CODUSER", "DEMO")
+      .Tab()
+      .Type("?LOC:CLAVE", "demo123")
+      .Tab()
+      .Click("?BTN_INICIAR");
   screen_.Click("?BTN_PROCESO").Click("?BTN_EJECUTAR").Answer("Si").Answer("Aceptar").CloseBox();
   screen_.Click("?SALIR").Answer("Si");
   EXPECT_EQ(RunProgram(&Main), 0);
@@ -1227,18 +1307,21 @@ TEST_F(LoginSession, DemoSuiteHoldsAmountsToConvertInEveryTable) {
 // it with a report and a failing exit code): a write of the run to the table's file or its
 // journal fails with an I/O error, then the conversion window is closed and the program left
 // through its exit question.
-class FailedWriteThenExit : public LoginSession, public ::testing::WithParamInterface<const char*> {};
+class FailedWriteThenExit : public LoginSession,
+                            public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(FailedWriteThenExit, TheProgramEndsWhole) {
   Grow(Table::DetMovML, 2000);  // its writes span many commits
   Child program({"program", dir_.string(), "write-error", GetParam(), "50"});
   EXPECT_EQ(program.Wait(), 0);
   const std::string log = ReadWholeFile(dir_ / "Dinarvex" / "CopiasREC" / "ReconverPROC.log");
-  EXPECT_NE(log.find("\r\n**** Ha ocurrido un error para detalles de movimientos: "), std::string::npos);
+  EXPECT_NE(log.find("\r\n**** Ha ocurrido un error para detalles de movimientos: "),
+            std::string::npos);
   EXPECT_NE(log.find("\r\n*** Fin del Procesamiento "), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, FailedWriteThenExit, ::testing::Values("DCDETALL.VQF", "DCDETALL.VQF-journal"),
+INSTANTIATE_TEST_SUITE_P(Files, FailedWriteThenExit,
+                         ::testing::Values("DCDETALL.VQF", "DCDETALL.VQF-journal"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                            return std::string(info.param).ends_with("journal") ? "Journal" : "File";
                          });
@@ -1299,11 +1382,14 @@ TEST(ConversionProgress, ClientsShowCAndSuppliersP) {
   const ConvertedTable& clients = ConvertedTables()[12];
   ASSERT_EQ(clients.key.table, Table::ProCliML);
   std::vector<uint8_t> record(LayoutOf(Table::ProCliML).length);
-  for (const auto& [kind, shown] : std::vector<std::pair<uint8_t, std::string>>{{0, "C"}, {1, "P"}}) {
+  for (const auto& [kind, shown] :
+       std::vector<std::pair<uint8_t, std::string>>{{0, "C"}, {1, "P"}}) {
     library::ClearRecord(LayoutOf(Table::ProCliML), record.data());
     record[catalogue::PRO::TIPREG.offset] = kind;
-    runtime::WriteCStringField(record.data() + catalogue::PRO::CODIGO.offset, catalogue::PRO::CODIGO.size, "000123");
-    runtime::WriteCStringField(record.data() + catalogue::PRO::NOMBRE.offset, catalogue::PRO::NOMBRE.size, "Pérez");
+    runtime::WriteCStringField(record.data() + catalogue::PRO::CODIGO.offset,
+                               catalogue::PRO::CODIGO.size, "000123");
+    runtime::WriteCStringField(record.data() + catalogue::PRO::NOMBRE.offset,
+                               catalogue::PRO::NOMBRE.size, "Pérez");
     EXPECT_EQ(clients.progress(record.data()), "000123 " + shown + " Pérez");
   }
 }

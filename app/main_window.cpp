@@ -158,8 +158,9 @@ void MainWindow::CheckPassword() {
   Update();
   ui::Window& w = window();
   const bool matches =
-      user_found_ && runtime::EqualPadded(runtime::Upper(loc_.CLAVE),
-                                          runtime::Upper(catalogue::GetText(catalogue::SEC::CLAVE)));
+      user_found_ &&
+      runtime::EqualPadded(runtime::Upper(loc_.CLAVE),
+                           runtime::Upper(catalogue::GetText(catalogue::SEC::CLAVE)));
   if (!matches) {
     Status("La clave es incorrecta. Inténtelo de nuevo");
     loc_.CLAVE.clear();
@@ -190,8 +191,8 @@ void MainWindow::CheckPassword() {
 
 int MainWindow::ConfirmExit() {
   Update();
-  const int answer = ui::Message("¿Seguro desea salir de la aplicación?",
-                                 "Confirmar, por favor...", ui::Icon::Question, "&Si|&No", 2);
+  const int answer = ui::Message("¿Seguro desea salir de la aplicación?", "Confirmar, por favor...",
+                                 ui::Icon::Question, "&Si|&No", 2);
   if (answer == 1) window().Post(ui::event::CloseDown);
   return answer == 2 ? library::kLevelNotify : library::kLevelBenign;
 }

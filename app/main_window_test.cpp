@@ -10,13 +10,13 @@
 #include <functional>
 
 #include "app/program_run.h"
-#include "platform/files/keyed_file.h"
 #include "catalogue/modules.h"
+#include "platform/files/keyed_file.h"
+#include "platform/runtime/paths.h"
+#include "platform/runtime/test_support.h"
 #include "platform/ui/headless/headless_backend.h"
 #include "platform/ui/window.h"
 #include "tools/demo_suite.h"
-#include "platform/runtime/paths.h"
-#include "platform/runtime/test_support.h"
 
 namespace app {
 namespace {
@@ -52,12 +52,18 @@ class MainWindowTest : public testing::Test {
   }
 
   void Login(const std::string& user, const std::string& password) {
-    screen_.Type("?GLO:CODUSER", user).Tab().Type("?LOC:CLAVE", password).Tab().Click("?BTN_INICIAR");
+    screen_.Type("?GLO:CODUSER", user)
+        .Tab()
+        .Type("?LOC:CLAVE", password)
+        .Tab()
+        .Click("?BTN_INICIAR");
   }
 
   const ui::ShownWindow& shown() const { return *screen_.Shown(kModule); }
   std::string Status() const { return shown().Control("?LOC:MENSAJE").text; }
-  std::vector<std::string> StatusHistory() const { return screen_.History(kModule, "?LOC:MENSAJE"); }
+  std::vector<std::string> StatusHistory() const {
+    return screen_.History(kModule, "?LOC:MENSAJE");
+  }
 
   const runtime::test::TestFolder folder_;
   tools::DemoSuite suite_;
@@ -116,7 +122,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MainWindowTest, UnknownUserNeverLogsInEvenAfterAKnownOne) {
   // DEMO is found first; then an unknown code is typed, and DEMO's password must not pass.
-  screen_.Type("?GLO:CODUSER", "DEMO").Tab().Click("?GLO:CODUSER").Type("?GLO:CODUSER", "NADIE").Tab();
+  screen_.Type("?GLO:CODUSER", "DEMO")
+      .Tab()
+      .Click("?GLO:CODUSER")
+      .Type("?GLO:CODUSER", "NADIE")
+      .Tab();
   screen_.Type("?LOC:CLAVE", "demo123").Tab().Click("?BTN_INICIAR");
   Run();
   EXPECT_THAT(screen_.beeps(), testing::Each(ui::Sound::Exclamation));
@@ -219,10 +229,11 @@ TEST_F(MainWindowTest, MissingParametersRecordIsReportedAndTheWindowOpens) {
   Run();
   ASSERT_EQ(screen_.messages().size(), 1u);
   EXPECT_EQ(screen_.messages()[0].box.caption, "Problema...");
-  EXPECT_EQ(screen_.messages()[0].box.text,
-            "Ha ocurrido el error 35\nRecord Not Found: el archivo " +
-                (fs::path(suite_.folder) / "Dadm" / "CFPARAME.VQF").string() +
-                " no tiene el registro que se busca.\nRestaure el archivo desde una copia de respaldo.");
+  EXPECT_EQ(
+      screen_.messages()[0].box.text,
+      "Ha ocurrido el error 35\nRecord Not Found: el archivo " +
+          (fs::path(suite_.folder) / "Dadm" / "CFPARAME.VQF").string() +
+          " no tiene el registro que se busca.\nRestaure el archivo desde una copia de respaldo.");
   EXPECT_EQ(shown().Control("?LOC:EMPRESA").text, "");
 }
 

@@ -22,8 +22,8 @@
 namespace app {
 namespace {
 
-using runtime::test::TestFolder;
 using runtime::test::ReadWholeFile;
+using runtime::test::TestFolder;
 
 namespace fs = std::filesystem;
 
@@ -123,8 +123,8 @@ TEST_F(ProgramBinaryTest, ProgramFolderTooLongIsRefusedByName) {
   EXPECT_EQ(ExitCode(program), 1);
   const std::string shown = ReadWholeFile(suite_ / "long.err");
   const std::string root = program_folder_.string() + "/..";
-  EXPECT_NE(shown.find("Problema: La ruta de la carpeta del programa es demasiado larga: " + root + " (" +
-                       std::to_string(root.size()) + " caracteres; caben 124)."),
+  EXPECT_NE(shown.find("Problema: La ruta de la carpeta del programa es demasiado larga: " + root +
+                       " (" + std::to_string(root.size()) + " caracteres; caben 124)."),
             std::string::npos)
       << shown;
   EXPECT_FALSE(fs::exists(ini()));  // stopped before anything was written
@@ -137,9 +137,10 @@ TEST_F(ProgramBinaryTest, MissingUsersTableStopsStartUpByName) {
   fs::remove(users);
   const pid_t program = Start(false, (suite_ / "users.err").string());
   EXPECT_EQ(ExitCode(program), 1);
-  EXPECT_EQ(ReadWholeFile(suite_ / "users.err"),
-            "Problema: Ha ocurrido el error 2\nNo se encuentra el archivo " + users.string() +
-                ".\nRevise la clave RutaDatos de Sorvane.ini: debe nombrar la carpeta de los datos de la empresa.\n");
+  EXPECT_EQ(
+      ReadWholeFile(suite_ / "users.err"),
+      "Problema: Ha ocurrido el error 2\nNo se encuentra el archivo " + users.string() +
+          ".\nRevise la clave RutaDatos de Sorvane.ini: debe nombrar la carpeta de los datos de la empresa.\n");
   EXPECT_FALSE(fs::exists(ini()));
 }
 

@@ -6,21 +6,21 @@
 
 #include <chrono>
 #include <cstring>
-#include <iterator>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
 
-#include "tools/demo_suite.h"
 #include "platform/runtime/test_support.h"
+#include "tools/demo_suite.h"
 
 namespace app {
 namespace {
 
-using runtime::test::TestFolder;
 using runtime::test::ReadWholeFile;
+using runtime::test::TestFolder;
 
 namespace fs = std::filesystem;
 using runtime::test::ChildProcess;
@@ -42,7 +42,8 @@ class ProgramBinaryTest : public testing::Test {
     } else {
       runtime::test::UnsetEnvironment("DINARVEX_TEST_HOLD_UNTIL");
     }
-    auto program = std::make_unique<ChildProcess>(std::vector<std::string>{DINARVEXSOR_BINARY}, program_folder_);
+    auto program = std::make_unique<ChildProcess>(std::vector<std::string>{DINARVEXSOR_BINARY},
+                                                  program_folder_);
     EXPECT_TRUE(program->Started());
     return program;
   }
@@ -62,7 +63,8 @@ class ProgramBinaryTest : public testing::Test {
 
   static std::string AllOutput(ChildProcess& program) {
     std::string text;
-    for (std::string line = program.ReadLine(); !line.empty(); line = program.ReadLine()) text += line + "\n";
+    for (std::string line = program.ReadLine(); !line.empty(); line = program.ReadLine())
+      text += line + "\n";
     return text;
   }
 

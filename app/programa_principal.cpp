@@ -48,7 +48,8 @@ void ProgramaPrincipal(WindowProcedure main_window) {
     screen::ShowError(refusal, "Problema");
     Halt(1);
   }
-  if (const std::string notice = UnfinishedJobNotice(); !notice.empty()) screen::ShowError(notice, "Problema");
+  if (const std::string notice = UnfinishedJobNotice(); !notice.empty())
+    screen::ShowError(notice, "Problema");
 
   {
     const FullWindowDragOff drag_off;

@@ -12,21 +12,20 @@
 #include "app/globals.h"
 #include "app/module_hooks.h"
 #include "app/program_run.h"
-#include "platform/library/window_manager.h"
 #include "catalogue/catalogue.h"
-#include "platform/library/window_manager.h"
 #include "catalogue/disk_names.h"
+#include "platform/library/window_manager.h"
+#include "platform/runtime/paths.h"
 #include "platform/runtime/single_instance.h"
 #include "platform/runtime/test_support.h"
-#include "platform/runtime/paths.h"
 #include "platform/ui/headless/headless_backend.h"
 #include "tools/demo_suite.h"
 
 namespace app {
 namespace {
 
-using runtime::test::TestFolder;
 using runtime::test::ReadWholeFile;
+using runtime::test::TestFolder;
 
 namespace fs = std::filesystem;
 using catalogue::Table;
@@ -83,8 +82,11 @@ TEST_F(ProgramTest, StartsNamesTheFilesRunsMainAndShutsDown) {
   std::ofstream(suite_ / "Sorvane.ini", std::ios::binary)
       << "[Sistemas]\r\nRutaDatos=" << admin << "\r\nRutaDatosContabilidad=/datos/DCON01\r\n";
   // The root in the form the program builds it: the short form of its folder, then "..".
-  const std::string root = runtime::JoinPath(runtime::ShortPath((suite_ / "Dinarvex").string()), "..");
-  const auto in = [](const char* folder, const char* file) { return runtime::JoinPath(folder, file); };
+  const std::string root =
+      runtime::JoinPath(runtime::ShortPath((suite_ / "Dinarvex").string()), "..");
+  const auto in = [](const char* folder, const char* file) {
+    return runtime::JoinPath(folder, file);
+  };
 
   EXPECT_EQ(RunProgram(&RecordingMain), 0);
 
@@ -103,7 +105,8 @@ TEST_F(ProgramTest, StartsNamesTheFilesRunsMainAndShutsDown) {
   EXPECT_FALSE(seen.word_only);
 
   // Shutdown: the store wrote its list, the thread's catalogue and the globals are gone.
-  EXPECT_EQ(ReadWholeFile(suite_ / "Dinarvex" / "Dinarvex.INI"), "[__Dont_Touch_Me__]\r\nSectors=\r\n");
+  EXPECT_EQ(ReadWholeFile(suite_ / "Dinarvex" / "Dinarvex.INI"),
+            "[__Dont_Touch_Me__]\r\nSectors=\r\n");
   EXPECT_EQ(catalogue::FileManagerOf(Table::ParameML), nullptr);
   EXPECT_FALSE(IniStoreGlobal.has_value());
   EXPECT_FALSE(ErrorManagerGlobal.has_value());

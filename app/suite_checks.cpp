@@ -19,16 +19,13 @@ std::string WhatToDo(int code) {
     case files::kPathNotFound:
       return std::string("Revise la clave RutaDatos de ") + kSuiteSettingsFile +
              ": debe nombrar la carpeta de los datos de la empresa.";
-    case files::kFileLocked:
-      return "Espere a que la otra estación termine y vuelva a intentarlo.";
+    case files::kFileLocked: return "Espere a que la otra estación termine y vuelva a intentarlo.";
     case files::kAccessDenied:
       return "Si otro programa lo tiene abierto, espere a que lo cierre; si no, revise los permisos del archivo.";
     case files::kRecordNotFound:
     case files::kLayoutMismatch:
-    case files::kFileSystemError:
-      return "Restaure el archivo desde una copia de respaldo.";
-    default:
-      return "";
+    case files::kFileSystemError: return "Restaure el archivo desde una copia de respaldo.";
+    default: return "";
   }
 }
 
@@ -68,7 +65,8 @@ std::string CheckDataFolder(const std::string& settings_file) {
            "empresa. Escríbala (por ejemplo RutaDatos=D:\\Suite\\Dadm) y vuelva a iniciar el programa.";
   }
   if (runtime::Env::Default()->KindOf(folder) != runtime::PathKind::kFolder) {
-    return "La carpeta de datos " + runtime::LongPath(folder) + ", que nombra la clave RutaDatos de " + shown +
+    return "La carpeta de datos " + runtime::LongPath(folder) +
+           ", que nombra la clave RutaDatos de " + shown +
            ", no existe. Corrija la clave, o conecte la unidad donde está la carpeta, y vuelva a iniciar el "
            "programa.";
   }

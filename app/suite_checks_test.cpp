@@ -100,42 +100,53 @@ std::string MissingTable(const fs::path& suite, const char* file) {
 INSTANTIATE_TEST_SUITE_P(
     Problems, StartupStops,
     testing::Values(
-        StartupCase{"NoSettingsFile", [](const fs::path& s) { fs::remove(s / "Sorvane.ini"); },
-                    [](const fs::path& s) {
-                      return "No se encuentra el archivo de configuración " + (s / "Sorvane.ini").string() +
-                             ", que dice en qué carpeta están los datos de la empresa. Póngalo en la carpeta de "
-                             "la suite, la que contiene la carpeta del programa, y vuelva a iniciar el programa.";
-                    }},
+        StartupCase{
+            "NoSettingsFile", [](const fs::path& s) { fs::remove(s / "Sorvane.ini"); },
+            [](const fs::path& s) {
+              return "No se encuentra el archivo de configuración " + (s / "Sorvane.ini").string() +
+                     ", que dice en qué carpeta están los datos de la empresa. Póngalo en la carpeta de "
+                     "la suite, la que contiene la carpeta del programa, y vuelva a iniciar el programa.";
+            }},
         StartupCase{"SettingsWithoutTheSection",
-                    [](const fs::path& s) { WriteWholeFile(s / "Sorvane.ini", "[Otra]\r\nRutaDatos=/datos\r\n"); },
+                    [](const fs::path& s) {
+                      WriteWholeFile(s / "Sorvane.ini", "[Otra]\r\nRutaDatos=/datos\r\n");
+                    },
                     NoDataFolderKey},
         StartupCase{"SettingsThatAreNoText",
-                    [](const fs::path& s) { WriteWholeFile(s / "Sorvane.ini", std::string("\0\xff\xfe[Sis\x01", 8)); },
-                    NoDataFolderKey},
-        StartupCase{"DataFolderMissing",
                     [](const fs::path& s) {
-                      WriteWholeFile(s / "Sorvane.ini", "[Sistemas]\r\nRutaDatos=" + (s / "NoExiste").string() + "\r\n");
+                      WriteWholeFile(s / "Sorvane.ini", std::string("\0\xff\xfe[Sis\x01", 8));
                     },
-                    [](const fs::path& s) {
-                      return "La carpeta de datos " + (s / "NoExiste").string() + ", que nombra la clave RutaDatos de " +
-                             (s / "Sorvane.ini").string() +
-                             ", no existe. Corrija la clave, o conecte la unidad donde está la carpeta, y vuelva a "
-                             "iniciar el programa.";
-                    }},
-        StartupCase{"UsersTableMissing", [](const fs::path& s) { fs::remove(s / "Dadm" / "CFUSUARI.VQF"); },
+                    NoDataFolderKey},
+        StartupCase{
+            "DataFolderMissing",
+            [](const fs::path& s) {
+              WriteWholeFile(s / "Sorvane.ini",
+                             "[Sistemas]\r\nRutaDatos=" + (s / "NoExiste").string() + "\r\n");
+            },
+            [](const fs::path& s) {
+              return "La carpeta de datos " + (s / "NoExiste").string() +
+                     ", que nombra la clave RutaDatos de " + (s / "Sorvane.ini").string() +
+                     ", no existe. Corrija la clave, o conecte la unidad donde está la carpeta, y vuelva a "
+                     "iniciar el programa.";
+            }},
+        StartupCase{"UsersTableMissing",
+                    [](const fs::path& s) { fs::remove(s / "Dadm" / "CFUSUARI.VQF"); },
                     [](const fs::path& s) { return MissingTable(s, "CFUSUARI.VQF"); }},
-        StartupCase{"ParametersFileMissing", [](const fs::path& s) { fs::remove(s / "Dadm" / "CFPARAME.VQF"); },
+        StartupCase{"ParametersFileMissing",
+                    [](const fs::path& s) { fs::remove(s / "Dadm" / "CFPARAME.VQF"); },
                     [](const fs::path& s) { return MissingTable(s, "CFPARAME.VQF"); }},
-        StartupCase{"UsersTableDamaged", [](const fs::path& s) { Damage(s / "Dadm" / "CFUSUARI.VQF"); },
+        StartupCase{"UsersTableDamaged",
+                    [](const fs::path& s) { Damage(s / "Dadm" / "CFUSUARI.VQF"); },
                     [](const fs::path& s) {
-                      return "Ha ocurrido el error 90\nEl archivo " + (s / "Dadm" / "CFUSUARI.VQF").string() +
-                             " está dañado";
+                      return "Ha ocurrido el error 90\nEl archivo " +
+                             (s / "Dadm" / "CFUSUARI.VQF").string() + " está dañado";
                     },
                     false},
-        StartupCase{"ParametersFileDamaged", [](const fs::path& s) { Damage(s / "Dadm" / "CFPARAME.VQF"); },
+        StartupCase{"ParametersFileDamaged",
+                    [](const fs::path& s) { Damage(s / "Dadm" / "CFPARAME.VQF"); },
                     [](const fs::path& s) {
-                      return "Ha ocurrido el error 90\nEl archivo " + (s / "Dadm" / "CFPARAME.VQF").string() +
-                             " está dañado";
+                      return "Ha ocurrido el error 90\nEl archivo " +
+                             (s / "Dadm" / "CFPARAME.VQF").string() + " está dañado";
                     },
                     false}),
     [](const testing::TestParamInfo<StartupCase>& info) { return std::string(info.param.what); });
@@ -143,7 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
 // Another station's write that keeps readers out of the file.
 class Station : public files::test::HoldingStation {
  public:
-  explicit Station(const fs::path& file) : HoldingStation(FILES_TEST_HELPER, file.string(), Hold::kExclusive) {}
+  explicit Station(const fs::path& file)
+      : HoldingStation(FILES_TEST_HELPER, file.string(), Hold::kExclusive) {}
 };
 
 // A users table another station holds is said so at login, with its file, never taken
@@ -182,8 +194,9 @@ TEST_F(SuiteChecksTest, HeldParametersFileIsNamedAndTheWindowOpens) {
 // layout): the message names the file and its damage, within the login's own reading.
 TEST_F(SuiteChecksTest, DamagedUsersRecordsAreNamedAtLogin) {
   const fs::path users = admin() / "CFUSUARI.VQF";
-  const int64_t records_root = files::test::SqlFile(users.string(), files::test::SqlFile::Access::kReadOnly)
-                                   .RootPageOffset("records");
+  const int64_t records_root =
+      files::test::SqlFile(users.string(), files::test::SqlFile::Access::kReadOnly)
+          .RootPageOffset("records");
   ASSERT_GT(records_root, 0);
   {
     std::fstream f(users, std::ios::binary | std::ios::in | std::ios::out);
@@ -194,10 +207,12 @@ TEST_F(SuiteChecksTest, DamagedUsersRecordsAreNamedAtLogin) {
   screen_.Click("?SALIR").Answer("Si");
   EXPECT_EQ(RunProgram(&Main), 0);
   ASSERT_GE(screen_.messages().size(), 1u);
-  EXPECT_THAT(screen_.messages()[0].box.text, StartsWith("Ha ocurrido el error 90\nEl archivo " + users.string() +
-                                                         " está dañado"));
-  EXPECT_THAT(screen_.messages()[0].box.text, EndsWith("\nRestaure el archivo desde una copia de respaldo."));
-  EXPECT_EQ(screen_.Shown(kModule)->Control("?LOC:MENSAJE").text, "No se pudo leer el archivo de usuarios CFUSUARI.VQF");
+  EXPECT_THAT(screen_.messages()[0].box.text,
+              StartsWith("Ha ocurrido el error 90\nEl archivo " + users.string() + " está dañado"));
+  EXPECT_THAT(screen_.messages()[0].box.text,
+              EndsWith("\nRestaure el archivo desde una copia de respaldo."));
+  EXPECT_EQ(screen_.Shown(kModule)->Control("?LOC:MENSAJE").text,
+            "No se pudo leer el archivo de usuarios CFUSUARI.VQF");
 }
 
 }  // namespace

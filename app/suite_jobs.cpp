@@ -44,7 +44,8 @@ std::string StationName() {
 }
 
 std::string Now() {
-  return runtime::FormatDate(runtime::Today(), "D06") + " a las " + runtime::FormatTime(runtime::Clock(), "T3");
+  return runtime::FormatDate(runtime::Today(), "D06") + " a las " +
+         runtime::FormatTime(runtime::Clock(), "T3");
 }
 
 // "La restauración que comenzó el 12/12/2026 a las 07:05AM en la estación CAJA01"
@@ -62,7 +63,8 @@ std::string RestoreToRepeat(const files::SuiteJob& job) {
 
 std::string SuiteHoldPath() {
   const std::string parameters = catalogue::DiskName(catalogue::Table::ParameML);
-  return parameters.substr(0, parameters.size() - runtime::FileNameOf(parameters).size()) + kHoldFileName;
+  return parameters.substr(0, parameters.size() - runtime::FileNameOf(parameters).size()) +
+         kHoldFileName;
 }
 
 std::string SuiteJobTurn::Take(SuiteJobKind job) {
@@ -72,8 +74,8 @@ std::string SuiteJobTurn::Take(SuiteJobKind job) {
   if (rc == files::kFileLocked) {
     const std::string running = found_.job.empty()
                                     ? "Otra estación está trabajando con los datos en este momento."
-                                    : "Se está ejecutando una " + found_.job + " en la estación " + found_.station +
-                                          ", desde el " + found_.since + ".";
+                                    : "Se está ejecutando una " + found_.job + " en la estación " +
+                                          found_.station + ", desde el " + found_.since + ".";
     return running +
            "\nMientras tanto ninguna estación puede convertir, copiar ni restaurar los datos: espere a que "
            "termine y vuelva a intentarlo.";
@@ -120,9 +122,11 @@ std::string UnfinishedJobNotice() {
   std::string detail;
   backups.RollForward(&detail);
   const std::optional<std::string> date = backups.CompleteDate();
-  const std::string kept = date ? "La copia de respaldo completa que hay en CopiasREC es la " + DateWords(*date) + "."
-                                : "No hay en CopiasREC ninguna copia de respaldo completa.";
-  return Described(found) + " no terminó. " + kept + " Repita la copia de respaldo antes de convertir.";
+  const std::string kept =
+      date ? "La copia de respaldo completa que hay en CopiasREC es la " + DateWords(*date) + "."
+           : "No hay en CopiasREC ninguna copia de respaldo completa.";
+  return Described(found) + " no terminó. " + kept +
+         " Repita la copia de respaldo antes de convertir.";
 }
 
 }  // namespace app

@@ -54,10 +54,11 @@ void SayReadySoon() {
 
 // The icon a box's ICON argument names; false for no such icon.
 bool IconNamed(std::string_view name, ui::Icon* icon) {
-  constexpr std::pair<std::string_view, ui::Icon> kIcons[] = {{"information", ui::Icon::Information},
-                                                             {"question", ui::Icon::Question},
-                                                             {"exclamation", ui::Icon::Exclamation},
-                                                             {"error", ui::Icon::Error}};
+  constexpr std::pair<std::string_view, ui::Icon> kIcons[] = {
+      {"information", ui::Icon::Information},
+      {"question", ui::Icon::Question},
+      {"exclamation", ui::Icon::Exclamation},
+      {"error", ui::Icon::Error}};
   for (const auto& [known, value] : kIcons) {
     if (name != known) continue;
     *icon = value;
@@ -102,11 +103,14 @@ int main(int argc, char** argv) {
   } else if (ui::Icon icon = ui::Icon::Information;
              kind == "box" && (argc == 3 || (argc == 6 && IconNamed(argv[3], &icon)))) {
     SayReadySoon();
-    ui::Message(argv[2], kTitle, icon, argc == 6 ? argv[4] : ui::kOkButton, argc == 6 ? std::atoi(argv[5]) : 1);
+    ui::Message(argv[2], kTitle, icon, argc == 6 ? argv[4] : ui::kOkButton,
+                argc == 6 ? std::atoi(argv[5]) : 1);
     code = 0;
   } else {
-    std::fprintf(stderr, "uso: %s main|backup|conversion [CONTROL=TEXTO ...] | box TEXTO [ICONO BOTONES DEFECTO]\n",
-                 argv[0]);
+    std::fprintf(
+        stderr,
+        "uso: %s main|backup|conversion [CONTROL=TEXTO ...] | box TEXTO [ICONO BOTONES DEFECTO]\n",
+        argv[0]);
   }
   app::MainModuleKill();
   return code;

@@ -49,7 +49,9 @@ std::vector<int64_t> MakeAmounts(size_t count) {
   return cents;
 }
 
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+double Seconds(Clock::time_point since) {
+  return std::chrono::duration<double>(Clock::now() - since).count();
+}
 
 }  // namespace
 
@@ -68,7 +70,8 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < count; ++i) {
     const runtime::Decimal amount = runtime::Decimal::FromUnits(cents[i], 2);
     texts.push_back(amount.ToText());
-    if (!runtime::StoreDecimalField(&fields[i * runtime::DecimalFieldSize(17)], 17, 2, amount)) return 1;
+    if (!runtime::StoreDecimalField(&fields[i * runtime::DecimalFieldSize(17)], 17, 2, amount))
+      return 1;
   }
 
   // Each result is used and let go before the next, as the callers do; the texts are made
@@ -98,7 +101,8 @@ int main(int argc, char** argv) {
 
   start = Clock::now();
   for (size_t i = 0; i < count; ++i) {
-    if (!app::previous::ConvertAmountField(&previous_fields[i * runtime::DecimalFieldSize(17)], 17)) return 1;
+    if (!app::previous::ConvertAmountField(&previous_fields[i * runtime::DecimalFieldSize(17)], 17))
+      return 1;
   }
   const double previous_field_seconds = Seconds(start);
   if (previous_fields != fields) ++mismatches;
@@ -107,7 +111,8 @@ int main(int argc, char** argv) {
     const std::string converted = app::ConvierteMonto(texts[i], app::GLO::FACTORC);
     const runtime::Decimal expected = runtime::Decimal::FromUnits(plain[i], 2);
     const auto from_text = runtime::Decimal::Parse(converted);
-    const auto from_field = runtime::LoadDecimalField(&fields[i * runtime::DecimalFieldSize(17)], 17, 2);
+    const auto from_field =
+        runtime::LoadDecimalField(&fields[i * runtime::DecimalFieldSize(17)], 17, 2);
     if (!from_text || *from_text != expected || !from_field || *from_field != expected ||
         converted != app::previous::ConvierteMonto(texts[i])) {
       ++mismatches;
@@ -120,24 +125,30 @@ int main(int argc, char** argv) {
   const double field_rate = static_cast<double>(count) / field_seconds;
   const double previous_field_rate = static_cast<double>(count) / previous_field_seconds;
   std::printf("amounts:                          %zu (result bytes %zu)\n", count, used);
-  std::printf("ConvierteMonto (texts):           %.0f conversions/s (%.3f us each)\n", text_rate, 1e6 / text_rate);
-  std::printf("scaled integer (same rule):       %.0f conversions/s (%.4f us each)\n", plain_rate, 1e6 / plain_rate);
+  std::printf("ConvierteMonto (texts):           %.0f conversions/s (%.3f us each)\n", text_rate,
+              1e6 / text_rate);
+  std::printf("scaled integer (same rule):       %.0f conversions/s (%.4f us each)\n", plain_rate,
+              1e6 / plain_rate);
   std::printf("ratio scaled integer / texts:     %.1f\n", plain_rate / text_rate);
-  std::printf("previous ConvierteMonto:          %.0f conversions/s (%.3f us each, %.1fx today's)\n",
-              previous_rate, 1e6 / previous_rate, text_rate / previous_rate);
-  std::printf("DECIMAL(17,2) field in place:     %.0f conversions/s (%.3f us each)\n", field_rate, 1e6 / field_rate);
-  std::printf("previous field in place:          %.0f conversions/s (%.3f us each, %.1fx today's)\n",
-              previous_field_rate, 1e6 / previous_field_rate, field_rate / previous_field_rate);
+  std::printf(
+      "previous ConvierteMonto:          %.0f conversions/s (%.3f us each, %.1fx today's)\n",
+      previous_rate, 1e6 / previous_rate, text_rate / previous_rate);
+  std::printf("DECIMAL(17,2) field in place:     %.0f conversions/s (%.3f us each)\n", field_rate,
+              1e6 / field_rate);
+  std::printf(
+      "previous field in place:          %.0f conversions/s (%.3f us each, %.1fx today's)\n",
+      previous_field_rate, 1e6 / previous_field_rate, field_rate / previous_field_rate);
   std::printf("results differing between them:  %zu\n", mismatches);
 
   start = Clock::now();
   app::identity::Comparison identity = app::identity::CompareStructured();
   const uint64_t structured = identity.inputs;
   identity.Add(app::identity::CompareRandom(0, random_amounts, threads));
-  std::printf("identity with the previous implementation (every routine): %llu structured inputs and "
-              "%llu seeded random amounts in %.0f s, %llu results differing\n",
-              static_cast<unsigned long long>(structured), static_cast<unsigned long long>(random_amounts),
-              Seconds(start), static_cast<unsigned long long>(identity.differing));
+  std::printf(
+      "identity with the previous implementation (every routine): %llu structured inputs and "
+      "%llu seeded random amounts in %.0f s, %llu results differing\n",
+      static_cast<unsigned long long>(structured), static_cast<unsigned long long>(random_amounts),
+      Seconds(start), static_cast<unsigned long long>(identity.differing));
   for (const std::string& d : identity.first_differences) std::printf("  %s\n", d.c_str());
   return mismatches == 0 && identity.differing == 0 ? 0 : 1;
 }

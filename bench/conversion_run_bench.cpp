@@ -42,8 +42,8 @@
 
 #include "app/conversion_tables.h"
 #include "app/ejecuta_proceso.h"
-#include "app/table_checks.h"
 #include "app/globals.h"
+#include "app/table_checks.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/disk_names.h"
 #include "catalogue/modules.h"
@@ -103,7 +103,8 @@ void Generate(Table table, int count, int flat) {
       std::fprintf(stderr, "%s: %s\n", path.c_str(), file.Detail().c_str());
       std::exit(1);
     }
-    if (flat >= 0 && write(flat, record.data(), record.size()) != static_cast<ssize_t>(record.size())) {
+    if (flat >= 0 &&
+        write(flat, record.data(), record.size()) != static_cast<ssize_t>(record.size())) {
       std::perror("flat file");
       std::exit(1);
     }
@@ -118,7 +119,8 @@ void ChangeAmounts(const app::ConvertedTable& t, uint8_t* record) {
     uint8_t* field = record + f.offset;
     const size_t size = runtime::DecimalFieldSize(f.digits);
     for (size_t i = 0; i + 1 < size; ++i) field[i] = static_cast<uint8_t>(0x99 - field[i]);
-    field[size - 1] = static_cast<uint8_t>((0x90 - (field[size - 1] & 0xF0)) | (field[size - 1] & 0x0F));
+    field[size - 1] =
+        static_cast<uint8_t>((0x90 - (field[size - 1] & 0xF0)) | (field[size - 1] & 0x0F));
   }
 }
 
@@ -211,7 +213,8 @@ class ScriptedFltkBackend : public ui::FltkBackend {
     clicked_ = true;
     const auto& controls = window.description().controls;
     for (size_t i = 0; i < controls.size(); ++i) {
-      if (controls[i].name == "?BTN_EJECUTAR") return {ui::Input::Kind::Click, static_cast<int>(i + 1), {}, {}, 0};
+      if (controls[i].name == "?BTN_EJECUTAR")
+        return {ui::Input::Kind::Click, static_cast<int>(i + 1), {}, {}, 0};
     }
     return {};
   }
@@ -235,7 +238,8 @@ class ScriptedFltkBackend : public ui::FltkBackend {
 void UseSuiteIn(const fs::path& dir) {
   catalogue::SetDiskName(Table::ParameML, (dir / "ParameML.VQF").string());
   for (const app::ConvertedTable& t : app::ConvertedTables()) {
-    catalogue::SetDiskName(t.key.table, (dir / (std::string(catalogue::Def(t.key.table).label) + ".VQF")).string());
+    catalogue::SetDiskName(
+        t.key.table, (dir / (std::string(catalogue::Def(t.key.table).label) + ".VQF")).string());
   }
 }
 
@@ -281,8 +285,9 @@ int main(int argc, char** argv) {
   for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
     if (e.path().extension() == ".VQF") bytes += e.file_size();
   }
-  std::printf("suite: %ld records in 16 tables, %.2f GB of record files (flat file %.2f GB), generated in %.1f s\n",
-              records, bytes / 1e9, fs::file_size(flat_path) / 1e9, Seconds(generating));
+  std::printf(
+      "suite: %ld records in 16 tables, %.2f GB of record files (flat file %.2f GB), generated in %.1f s\n",
+      records, bytes / 1e9, fs::file_size(flat_path) / 1e9, Seconds(generating));
 
   const fs::path headless_copy = dir / "headless", fltk_copy = dir / "fltk";
   for (const fs::path& copy : {headless_copy, fltk_copy}) {
@@ -333,7 +338,8 @@ int main(int argc, char** argv) {
   const double unchanging = Seconds(start);
 
   const auto line = [](const char* what, double seconds, long n) {
-    std::printf("%-44s %7.1f s  %6.2f us/record  (%ld records)\n", what, seconds, seconds * 1e6 / n, n);
+    std::printf("%-44s %7.1f s  %6.2f us/record  (%ld records)\n", what, seconds, seconds * 1e6 / n,
+                n);
   };
   line("conversion run:", run, records);
   line("  of it waiting for the checks of the tables:", waited, records);
@@ -345,7 +351,8 @@ int main(int argc, char** argv) {
   std::printf("ratio run / walk and rewrite with changes (mean):  %.2f\n", run / changing);
   std::printf("share of the checks in the run (its wait for them):  %.1f%%\n", 100 * waited / run);
   std::printf("ratio walk and rewrite (mean) / flat in place:     %.2f\n", changing / flat_seconds);
-  std::printf("peak resident memory of the run:            %.1f MB  (%d yields)\n", peak_mb, yields);
+  std::printf("peak resident memory of the run:            %.1f MB  (%d yields)\n", peak_mb,
+              yields);
 
   if (fltk) {
     UseSuiteIn(headless_copy);
@@ -360,14 +367,17 @@ int main(int argc, char** argv) {
     const double shown = TimedRun();
     line("conversion run of a copy, headless:", headless, records);
     line("conversion run of a copy, under FLTK:", shown, records);
-    std::printf("  of it updating controls %.1f s (%.1f%%), yielding and painting %.1f s (%.1f%%)\n",
-                windows.show_seconds, 100 * windows.show_seconds / shown, windows.yield_seconds,
-                100 * windows.yield_seconds / shown);
+    std::printf(
+        "  of it updating controls %.1f s (%.1f%%), yielding and painting %.1f s (%.1f%%)\n",
+        windows.show_seconds, 100 * windows.show_seconds / shown, windows.yield_seconds,
+        100 * windows.yield_seconds / shown);
     std::printf("ratio run under FLTK / headless run (copies): %.2f\n", shown / headless);
   }
 
   catalogue::CatalogKill();
   app::ErrorManagerGlobal.reset();
-  return changed_before == records && changed == records && flat_records == records && unchanged == records ? 0
-                                                                                                           : 1;
+  return changed_before == records && changed == records && flat_records == records &&
+                 unchanged == records
+             ? 0
+             : 1;
 }

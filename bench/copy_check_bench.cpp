@@ -52,7 +52,8 @@ int main(int argc, char** argv) {
   std::printf("file: %.0f MB\n", static_cast<double>(fs::file_size(file)) / 1e6);
   std::printf("byte copy (the script):   %8.2f s\n", copy_seconds);
   std::printf("quick_check:              %8.2f s  %s\n", quick_seconds, quick_ok ? "ok" : "fails");
-  std::printf("record check:             %8.2f s  %s\n", check_seconds, code == 0 ? "ok" : detail.c_str());
+  std::printf("record check:             %8.2f s  %s\n", check_seconds,
+              code == 0 ? "ok" : detail.c_str());
   std::printf("record check / copy:      %8.1f\n", check_seconds / copy_seconds);
   return code == 0 && quick_ok ? 0 : 1;
 }

@@ -72,9 +72,7 @@ void FillRecord(uint8_t* record, int64_t i, int64_t records) {
       case files::FieldType::Byte:
         *p = static_cast<uint8_t>(value % 3);  // in no unique key
         break;
-      default:
-        std::memset(p, 0x11, field.size);
-        break;
+      default: std::memset(p, 0x11, field.size); break;
     }
   }
 }

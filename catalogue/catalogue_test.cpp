@@ -172,8 +172,14 @@ TEST(CatalogueData, EveryTableIsConsistent) {
   }
   EXPECT_EQ(aliases, 41u);
   EXPECT_EQ(keys, 580u);
-  EXPECT_EQ(flag_counts, (std::map<int, int>{{0x07, 351}, {0x16, 166}, {0x06, 50}, {0x03, 4},
-                                             {0x14, 4}, {0x12, 3}, {0x02, 1}, {0x05, 1}}));
+  EXPECT_EQ(flag_counts, (std::map<int, int>{{0x07, 351},
+                                             {0x16, 166},
+                                             {0x06, 50},
+                                             {0x03, 4},
+                                             {0x14, 4},
+                                             {0x12, 3},
+                                             {0x02, 1},
+                                             {0x05, 1}}));
   EXPECT_EQ(DiskFiles().size(), 116u);
   EXPECT_EQ(Def(Table::ParameML).layout.length, 7799u);
   EXPECT_EQ(PAR::FACTORCONVERSION.table, Table::ParameML);
@@ -201,9 +207,8 @@ TEST_F(CatalogueTest, EveryTableWritesAndReadsBackByEachKey) {
       ASSERT_EQ(fm.PrimeRecord(), kLevelBenign);
       ASSERT_EQ(fm.Insert(), kLevelBenign);
     }
-    const std::vector<uint8_t> written = fm.LastRead().empty()
-                                             ? Fm(def.alias_of).LastRead()
-                                             : fm.LastRead();
+    const std::vector<uint8_t> written =
+        fm.LastRead().empty() ? Fm(def.alias_of).LastRead() : fm.LastRead();
     if (def.layout.keys.empty()) {
       EXPECT_EQ(fm.file()->Records(), 1);
     }
@@ -539,7 +544,8 @@ TEST_F(CatalogueTest, ARefusedUpdatePutsTheLinkedFieldsBack) {
   EXPECT_EQ(GetText(BARA::NOMBREBAREMO), "Base");
   EXPECT_EQ(Column(BARA::NOMBREBAREMO), (std::vector<std::string>{"Base"}));
   ASSERT_EQ(display_.texts.size(), 1u);
-  EXPECT_EQ(display_.texts[0].rfind("Este registro es referenciado por SERBaremosC. Campos", 0), 0u);
+  EXPECT_EQ(display_.texts[0].rfind("Este registro es referenciado por SERBaremosC. Campos", 0),
+            0u);
   scales.Close();
 }
 
@@ -730,8 +736,9 @@ TEST_F(CatalogueTest, AMustExistCheckOnAMissingParentFileCreatesNothing) {
   EXPECT_TRUE(display_.texts.empty());
   EXPECT_EQ(Fm(Table::ProCliML).ValidateField(PRO::NOMBREEGEO2.index), kLevelNotify);
   ASSERT_EQ(display_.texts.size(), 1u);
-  EXPECT_EQ(display_.texts[0], "El valor del campo Nombre entidad geografica 2 debe hallarse en "
-                               "el archivo EntidadGeo2.");
+  EXPECT_EQ(display_.texts[0],
+            "El valor del campo Nombre entidad geografica 2 debe hallarse en "
+            "el archivo EntidadGeo2.");
   SetDiskName(Table::EntidadGeo2, "");
   EXPECT_EQ(Fm(Table::ProCliML).TryValidateField(PRO::NOMBREEGEO2.index), kLevelNotify);
   EXPECT_EQ(display_.texts.size(), 1u);

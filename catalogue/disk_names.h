@@ -24,7 +24,7 @@ struct DiskFile {
   int row;
   const char* file;  // "CFPARAME.VQF"
   Folder folder;
-  Table table;       // the table that owns the name variable; its aliases share it
+  Table table;  // the table that owns the name variable; its aliases share it
 };
 
 // The suite's disk files, in the order start-up names them.

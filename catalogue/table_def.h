@@ -18,7 +18,7 @@ struct KeyInfo {
 
 // A field's value in a new record. Numbers go into numeric fields, texts into text fields.
 struct InitialValue {
-  uint16_t field;    // index into the layout's fields
+  uint16_t field;  // index into the layout's fields
   double number;
   const char* text;  // nullptr for a number
 };
@@ -37,9 +37,9 @@ struct FieldCheck {
   const char* field_text;  // the field's caption in messages (%Field)
   const char* message;     // the list, range or parent label shown in the message (%Message)
   std::span<const char* const> values;  // List: the allowed values, each as its text
-  double low;                            // Range: bounds, both included
+  double low;                           // Range: bounds, both included
   double high;
-  Table parent;                          // InFile: the table looked up, by its key
+  Table parent;  // InFile: the table looked up, by its key
   uint16_t parent_key;
   std::span<const Assignment> assignments;
 };
@@ -73,14 +73,14 @@ struct TableDef {
   files::RecordLayout layout;
   std::span<const KeyInfo> keys;  // one per layout.keys entry
   bool is_alias;
-  Table alias_of;                 // is_alias only
-  uint16_t name_size;             // bytes of the disk-name variable; 0 when it has none
-  const char* fixed_name;         // the file's own name when it has no name variable
-  bool create;                    // a missing file is created on open
+  Table alias_of;          // is_alias only
+  uint16_t name_size;      // bytes of the disk-name variable; 0 when it has none
+  const char* fixed_name;  // the file's own name when it has no name variable
+  bool create;             // a missing file is created on open
   std::span<const InitialValue> initial_values;
   std::span<const FieldCheck> checks;
   std::span<const RelationDecl> relations;  // in registration order
-  const char* memo_binding;       // the name its memo is bound under, or nullptr
+  const char* memo_binding;                 // the name its memo is bound under, or nullptr
 };
 
 }  // namespace catalogue

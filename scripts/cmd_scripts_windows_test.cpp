@@ -42,9 +42,7 @@ class InFreshFolder : public testing::Test {
     home_ = fs::current_path();
     fs::current_path(folder_);
   }
-  void TearDown() override {
-    fs::current_path(home_);
-  }
+  void TearDown() override { fs::current_path(home_); }
 
   const runtime::test::TestFolder test_folder_;
   const fs::path folder_ = test_folder_.path();
@@ -198,27 +196,36 @@ class CmdConstruct : public InFreshFolder, public testing::WithParamInterface<Pr
 
 TEST_P(CmdConstruct, RunsAsWritten) {
   const Probe& probe = GetParam();
-  WriteWholeFile("probe.bat", std::string("@echo off\r\nsetlocal EnableExtensions DisableDelayedExpansion\r\n") + probe.script);
-  EXPECT_EQ(runtime::RunCommand("cmd.exe /c probe.bat <nul >probe.out 2>nul").exit_code, probe.exit_code);
+  WriteWholeFile("probe.bat",
+                 std::string("@echo off\r\nsetlocal EnableExtensions DisableDelayedExpansion\r\n") +
+                     probe.script);
+  EXPECT_EQ(runtime::RunCommand("cmd.exe /c probe.bat <nul >probe.out 2>nul").exit_code,
+            probe.exit_code);
   std::string expected = probe.output;
   const std::string here = folder_.string();
-  for (size_t at; (at = expected.find("<carpeta>")) != std::string::npos;) expected.replace(at, 9, here);
+  for (size_t at; (at = expected.find("<carpeta>")) != std::string::npos;)
+    expected.replace(at, 9, here);
   EXPECT_EQ(ReadWholeFile("probe.out"), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, CmdConstruct, testing::ValuesIn(kProbes),
-                         [](const testing::TestParamInfo<Probe>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Probe>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // Text read from a file and names listed by dir keep their code page 1252 letters.
 TEST_F(InFreshFolder, CmdReadsFilesAndListingsInCodePage1252) {
-  WriteWholeFile("nombres.txt", "N\xF3mina \xD1" "and\xFA\r\n");
+  WriteWholeFile("nombres.txt",
+                 "N\xF3mina \xD1"
+                 "and\xFA\r\n");
   fs::create_directories("origen");
   fs::create_directories("destino");
   WriteWholeFile(fs::path("origen") / U8("ÑANDÚ.VQF"), "n");
-  WriteWholeFile("probe.bat",
-        "@echo off\r\nchcp 1252 >nul 2>&1\r\n"
-        "for /f \"usebackq eol=; delims=\" %%L in (\"nombres.txt\") do mkdir \"%%L\"\r\n"
-        "for /f \"eol=| delims=\" %%F in ('dir /b /a-d \"origen\\*.vqf\"') do copy /Y \"origen\\%%F\" \"destino\\%%F\" >nul");
+  WriteWholeFile(
+      "probe.bat",
+      "@echo off\r\nchcp 1252 >nul 2>&1\r\n"
+      "for /f \"usebackq eol=; delims=\" %%L in (\"nombres.txt\") do mkdir \"%%L\"\r\n"
+      "for /f \"eol=| delims=\" %%F in ('dir /b /a-d \"origen\\*.vqf\"') do copy /Y \"origen\\%%F\" \"destino\\%%F\" >nul");
   EXPECT_EQ(runtime::RunCommand("cmd.exe /c probe.bat <nul >nul 2>&1").exit_code, 0);
   EXPECT_TRUE(fs::is_directory(U8("Nómina Ñandú")));
   EXPECT_EQ(ReadWholeFile(fs::path("destino") / U8("ÑANDÚ.VQF")), "n");
@@ -281,7 +288,9 @@ TEST_F(InFreshFolder, SettingsReaderMatchesSectionAndKeyInAnyCase) {
   // A quote in a value runs nothing. Windows' cmd prints the value and wine's drops the
   // line; no folder's name holds a quote, so the scripts copy nothing by it either way.
   WriteWholeFile("Sorvane.ini", "[Sistemas]\r\nRutadatos=C:\\a\"&echo INYECTADO&\"b\r\n");
-  EXPECT_EQ(runtime::RunCommand("cmd.exe /c call ini.cmd Sorvane.ini Sistemas Rutadatos <nul >leido.txt 2>nul").exit_code,
+  EXPECT_EQ(runtime::RunCommand(
+                "cmd.exe /c call ini.cmd Sorvane.ini Sistemas Rutadatos <nul >leido.txt 2>nul")
+                .exit_code,
             0);
   const std::string printed = ReadWholeFile("leido.txt");
   EXPECT_TRUE(printed.empty() || printed == "C:\\a\"&echo INYECTADO&\"b\r\n") << printed;
@@ -304,14 +313,16 @@ class CmdScripts : public InFreshFolder {
     WriteWholeFile(areas_[1] / "CGCUENTA.VQF", "cuentas");
     WriteWholeFile(areas_[2] / U8("NMEMPLEÑ.VQF"), "empleados");
     // The accounting path is relative, with blanks around it.
-    WriteWholeFile(folder_ / "Sorvane.ini", "[Sistemas]\r\nRutadatos=" + Cp1252(areas_[0]) +
-                                       "\r\nRutaDatosContabilidad= \t Datos\\Con tabilidad  \r\nRutaDatosNomina=" +
-                                       Cp1252(areas_[2]) + "\r\n");
+    WriteWholeFile(folder_ / "Sorvane.ini",
+                   "[Sistemas]\r\nRutadatos=" + Cp1252(areas_[0]) +
+                       "\r\nRutaDatosContabilidad= \t Datos\\Con tabilidad  \r\nRutaDatosNomina=" +
+                       Cp1252(areas_[2]) + "\r\n");
     fs::current_path(program_);
   }
 
   int Run(const char* script) {
-    return runtime::RunCommand(std::string("cmd.exe /c .\\") + script + ",1 <nul >nul 2>&1").exit_code;
+    return runtime::RunCommand(std::string("cmd.exe /c .\\") + script + ",1 <nul >nul 2>&1")
+        .exit_code;
   }
   std::vector<std::string> Log(const char* name) {
     std::vector<std::string> lines;
@@ -352,7 +363,8 @@ class CmdScripts : public InFreshFolder {
   const fs::path program_ = folder_ / "Dinarvex";
   const fs::path backup_ = program_ / "CopiasREC";
   const fs::path staged_ = backup_ / ".nueva";
-  const std::vector<fs::path> areas_ = {folder_ / "Datos" / "Adm", folder_ / "Datos" / "Con tabilidad",
+  const std::vector<fs::path> areas_ = {folder_ / "Datos" / "Adm",
+                                        folder_ / "Datos" / "Con tabilidad",
                                         folder_ / "Datos" / U8("Nómina")};
 };
 
@@ -371,12 +383,14 @@ TEST_F(CmdScripts, BackupCopiesEveryAreaAndRestoreBringsEveryFileBack) {
   ASSERT_EQ(log.size(), 13u);
   const std::string rule(35, '=');
   EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 5),
-            (std::vector<std::string>{"Copiando archivos de Administrativo", rule, U8Text(areas_[0] / "CFPARAME.VQF"),
-                                      U8Text(areas_[0] / "cfusuari.vqf"), "        2 archivo(s) copiado(s)."}));
+            (std::vector<std::string>{
+                "Copiando archivos de Administrativo", rule, U8Text(areas_[0] / "CFPARAME.VQF"),
+                U8Text(areas_[0] / "cfusuari.vqf"), "        2 archivo(s) copiado(s)."}));
   EXPECT_EQ(std::vector<std::string>(log.begin() + 5, log.end()),
-            (std::vector<std::string>{"Copiando archivos de Contabilidad", rule, U8Text(areas_[1] / "CGCUENTA.VQF"),
-                                      "        1 archivo(s) copiado(s).", "Copiando archivos de Nomina", rule,
-                                      U8Text(areas_[2] / U8("NMEMPLEÑ.VQF")), "        1 archivo(s) copiado(s)."}));
+            (std::vector<std::string>{
+                "Copiando archivos de Contabilidad", rule, U8Text(areas_[1] / "CGCUENTA.VQF"),
+                "        1 archivo(s) copiado(s).", "Copiando archivos de Nomina", rule,
+                U8Text(areas_[2] / U8("NMEMPLEÑ.VQF")), "        1 archivo(s) copiado(s)."}));
 
   Promote();
   WriteWholeFile(areas_[0] / "CFPARAME.VQF", "cambiado");

@@ -48,12 +48,11 @@ class Suite : public testing::Test {
     con_ = suite_ / "Datos" / "Con";
     nom_ = suite_ / "Datos" / "Nom";
     for (const fs::path& folder : {adm_, con_, nom_}) fs::create_directories(folder);
-    std::string install = "sh " + (kSource / "tools" / "install_layout.sh").string() + " " +
-                          program_.string();
+    std::string install =
+        "sh " + (kSource / "tools" / "install_layout.sh").string() + " " + program_.string();
     ASSERT_EQ(runtime::RunCommand(install).exit_code, 0);
-    WriteSettings("[Sistemas]\r\nRutadatos=" + adm_.string() +
-                  "\r\nRutaDatosContabilidad=" + con_.string() +
-                  "\r\nRutaDatosNomina=" + nom_.string() + "\r\n");
+    WriteSettings("[Sistemas]\r\nRutadatos=" + adm_.string() + "\r\nRutaDatosContabilidad=" +
+                  con_.string() + "\r\nRutaDatosNomina=" + nom_.string() + "\r\n");
     fs::current_path(program_);
   }
   void TearDown() override {
@@ -178,9 +177,10 @@ TEST_F(Suite, EmptyAdministrativeFolderStillCopiesTheOtherAreas) {
   EXPECT_EQ(ReadWholeFile(staged_ / "DNom" / "NMEMPLEA.VQF"), "empleados");
   std::vector<std::string> log = LogLines("ReconverBCK.log");
   ASSERT_EQ(log.size(), 12u);
-  EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 4),
-            Section("Copiando archivos de Administrativo",
-                    {"No hay archivos .vqf en: " + adm_.string(), "        0 archivo(s) copiado(s)."}));
+  EXPECT_EQ(
+      std::vector<std::string>(log.begin(), log.begin() + 4),
+      Section("Copiando archivos de Administrativo",
+              {"No hay archivos .vqf en: " + adm_.string(), "        0 archivo(s) copiado(s)."}));
   EXPECT_EQ(log[4], "Copiando archivos de Contabilidad");
   EXPECT_EQ(log[8], "Copiando archivos de Nomina");
 }
@@ -220,14 +220,16 @@ TEST_F(Suite, SettingsReaderMatchesSectionAndKeyInAnyCase) {
       {"capitals", "[SISTEMAS]\r\nRUTADATOS=/datos\r\n", "/datos\n"},
       {"UTF-8 byte-order mark", "\xEF\xBB\xBF[Sistemas]\r\nRutadatos=/datos\r\n", "/datos\n"},
       {"CR alone ends a line", "[Sistemas]\rCopias=S\rRutadatos=/datos\r", "/datos\n"},
-      {"a key of pattern characters", "[Sistemas]\r\nRuta*=/otra\r\nRutadatos=/datos\r\n", "/datos\n"},
+      {"a key of pattern characters", "[Sistemas]\r\nRuta*=/otra\r\nRutadatos=/datos\r\n",
+       "/datos\n"},
       {"blank before =", "[Sistemas]\r\nRutadatos =/datos\r\n", ""},
       {"other section", "[Otros]\r\nRutadatos=/otros\r\n[Sistemas]\r\nCopias=S\r\n", ""},
       {"before any section", "Rutadatos=/suelto\r\n[Sistemas]\r\n", ""},
       {"section with a trailing blank", "[Sistemas] \r\nRutadatos=/datos\r\n", ""},
       {"section left", "[Sistemas]\r\nCopias=S\r\n[Otros]\r\nRutadatos=/otros\r\n", ""},
       {"comment", "[Sistemas]\r\n;Rutadatos=/viejo\r\n", ""},
-      {"every = after the first is the value's", "[Sistemas]\r\nRutadatos=/a=b==c\r\n", "/a=b==c\n"},
+      {"every = after the first is the value's", "[Sistemas]\r\nRutadatos=/a=b==c\r\n",
+       "/a=b==c\n"},
       {"= right after the first", "[Sistemas]\r\nRutadatos==/a\r\n", "=/a\n"},
       {"blanks and tabs around the value", "[Sistemas]\r\nRutadatos= \t/a b \t\r\n", "/a b\n"},
       {"code page 1252 bytes", "[Sistemas]\r\nRutadatos=/n\xF3mina\x80\r\n", "/nómina€\n"},
@@ -258,8 +260,8 @@ TEST_F(Suite, BackupTakesTheLastValueOfTheKeyInAnyCase) {
   fs::create_directories(wrong);
   WriteWholeFile(wrong / "AJENO.VQF", "ajeno");
   WriteSettings("[Sistemas]\r\nRutadatos=" + wrong.string() + "\r\nRutaDatos=" + adm_.string() +
-                "\r\nRutaDatosContabilidad=" + con_.string() + "\r\nRUTADATOSNOMINA=" +
-                nom_.string() + "\r\n");
+                "\r\nRutaDatosContabilidad=" + con_.string() +
+                "\r\nRUTADATOSNOMINA=" + nom_.string() + "\r\n");
   ASSERT_EQ(runtime::RunCommand(kBackup).exit_code, 0);
   EXPECT_TRUE(fs::exists(staged_ / "Dadm" / "CFPARAME.VQF"));
   EXPECT_FALSE(fs::exists(staged_ / "Dadm" / "AJENO.VQF"));
@@ -268,8 +270,8 @@ TEST_F(Suite, BackupTakesTheLastValueOfTheKeyInAnyCase) {
   // Without the key the area is left alone: an empty path must not turn into the root
   // folder.
   fs::remove(staged_ / "Dadm" / "CFPARAME.VQF");
-  WriteSettings("[Sistemas]\r\nRutaDatosContabilidad=" + con_.string() + "\r\nRutaDatosNomina=" +
-                nom_.string() + "\r\n");
+  WriteSettings("[Sistemas]\r\nRutaDatosContabilidad=" + con_.string() +
+                "\r\nRutaDatosNomina=" + nom_.string() + "\r\n");
   ASSERT_EQ(runtime::RunCommand(kBackup).exit_code, 0);
   EXPECT_FALSE(fs::exists(staged_ / "Dadm" / "CFPARAME.VQF"));
   std::vector<std::string> log = LogLines("ReconverBCK.log");

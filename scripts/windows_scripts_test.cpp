@@ -80,7 +80,8 @@ TEST(WindowsScripts, ExpandNoTextOfTheSettingsFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // "%%" is a FOR variable or a literal "%": dropped before the search.
-    const std::string bytes = std::regex_replace(Read(kSource / "scripts" / c.name), std::regex("%%"), "");
+    const std::string bytes =
+        std::regex_replace(Read(kSource / "scripts" / c.name), std::regex("%%"), "");
     std::set<std::string> expanded;
     for (std::sregex_iterator it(bytes.begin(), bytes.end(), expansion), end; it != end; ++it) {
       expanded.insert((*it)[1]);
@@ -90,7 +91,8 @@ TEST(WindowsScripts, ExpandNoTextOfTheSettingsFile) {
     for (std::string line; std::getline(lines, line);) {
       if (line.rfind("rem ", 0) != 0) EXPECT_EQ(line.find('!'), std::string::npos) << line;
     }
-    EXPECT_NE(bytes.find("setlocal EnableExtensions DisableDelayedExpansion\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find("setlocal EnableExtensions DisableDelayedExpansion\r\n"),
+              std::string::npos);
   }
 }
 

@@ -42,14 +42,16 @@ std::string WriteTable(Table table, const fs::path& path, int records, Fill fill
 
 // Old amounts, in turn: negative, under 1000 (they become 0.01), and large. A field too
 // small for one takes the next that fits.
-constexpr const char* kDemoAmounts[] = {"-1500.00",  "-250.75",      "0.00",        "0.50",     "999.99",
-                                        "1000.00",   "1500.00",      "234500.00",   "150000.00", "7654321.89",
-                                        "12345678.90", "876543210.00", "-98765432.10"};
+constexpr const char* kDemoAmounts[] = {
+    "-1500.00",  "-250.75",   "0.00",       "0.50",        "999.99",       "1000.00",     "1500.00",
+    "234500.00", "150000.00", "7654321.89", "12345678.90", "876543210.00", "-98765432.10"};
 
 void StoreDemoAmount(uint8_t* record, const catalogue::FieldRef& f, int turn) {
   for (size_t k = 0; k < std::size(kDemoAmounts); ++k) {
     const char* amount = kDemoAmounts[(turn + k) % std::size(kDemoAmounts)];
-    if (runtime::StoreDecimalField(record + f.offset, f.digits, f.places, *runtime::Decimal::Parse(amount))) return;
+    if (runtime::StoreDecimalField(record + f.offset, f.digits, f.places,
+                                   *runtime::Decimal::Parse(amount)))
+      return;
   }
 }
 
@@ -65,14 +67,16 @@ void FillDemoRecord(const app::ConvertedTable& t, int i, uint8_t* record) {
       case files::FieldType::String: {
         const size_t room = f.type == files::FieldType::CString ? f.size - 1 : f.size;
         const std::string text = "Demostración " + number;
-        const std::string last_digits = number.substr(number.size() - std::min(room, number.size()));
+        const std::string last_digits =
+            number.substr(number.size() - std::min(room, number.size()));
         library::SetFieldText(f, record, text.size() <= room ? text : last_digits);
         break;
       }
       default: break;
     }
   }
-  for (size_t k = 0; k < t.amounts.size(); ++k) StoreDemoAmount(record, t.amounts[k], i + static_cast<int>(k));
+  for (size_t k = 0; k < t.amounts.size(); ++k)
+    StoreDemoAmount(record, t.amounts[k], i + static_cast<int>(k));
 }
 
 // The table's file name in the administrative area.

@@ -32,8 +32,9 @@ inline constexpr int kDemoRecordsPerTable = 200;
 DemoSuite StandardDemo(std::string folder);
 
 // Writes Sorvane.ini, the areas Dadm, DCon01 and DNom, and the tables into the
-// administrative area (a record whose key another already holds is left out); empty program folder "Dinarvex". Returns an error text, or ""
-// when all went well. Runs with no catalogue of this thread alive, and leaves none.
+// administrative area (a record whose key another already holds is left out); empty program folder
+// "Dinarvex". Returns an error text, or "" when all went well. Runs with no catalogue of this
+// thread alive, and leaves none.
 std::string WriteDemoSuite(const DemoSuite& suite);
 
 }  // namespace tools

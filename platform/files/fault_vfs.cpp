@@ -33,12 +33,12 @@ struct State {
   sqlite3_vfs vfs;
   sqlite3_vfs* base = nullptr;
   std::mutex mutex;
-  std::string suffix;                     // guarded by mutex
+  std::string suffix;                              // guarded by mutex
   FaultVfs::Fault fault = FaultVfs::Fault::kNone;  // guarded by mutex
-  int spared = 0;                         // guarded by mutex
-  int nth = 0;                            // guarded by mutex: FailNth's call; 0 for every one
-  int seen = 0;                           // guarded by mutex: the calls counted towards it
-  uint64_t call = 1;                      // guarded by mutex: numbers the Fail calls from 2
+  int spared = 0;                                  // guarded by mutex
+  int nth = 0;        // guarded by mutex: FailNth's call; 0 for every one
+  int seen = 0;       // guarded by mutex: the calls counted towards it
+  uint64_t call = 1;  // guarded by mutex: numbers the Fail calls from 2
   std::atomic<int> journal_deletes{0};
   std::atomic<int> synced_journal_deletes{0};
 
@@ -65,18 +65,28 @@ int Write(sqlite3_file* f, const void* p, int n, sqlite3_int64 at) {
   }
   return Real(f)->pMethods->xWrite(Real(f), p, n, at);
 }
-int Truncate(sqlite3_file* f, sqlite3_int64 size) { return Real(f)->pMethods->xTruncate(Real(f), size); }
+int Truncate(sqlite3_file* f, sqlite3_int64 size) {
+  return Real(f)->pMethods->xTruncate(Real(f), size);
+}
 int Sync(sqlite3_file* f, int flags) {
   if (state->Hits(Of(f), FaultVfs::Fault::kSyncError)) return SQLITE_IOERR_FSYNC;
   return Real(f)->pMethods->xSync(Real(f), flags);
 }
-int FileSize(sqlite3_file* f, sqlite3_int64* size) { return Real(f)->pMethods->xFileSize(Real(f), size); }
+int FileSize(sqlite3_file* f, sqlite3_int64* size) {
+  return Real(f)->pMethods->xFileSize(Real(f), size);
+}
 int Lock(sqlite3_file* f, int level) { return Real(f)->pMethods->xLock(Real(f), level); }
 int Unlock(sqlite3_file* f, int level) { return Real(f)->pMethods->xUnlock(Real(f), level); }
-int CheckReservedLock(sqlite3_file* f, int* out) { return Real(f)->pMethods->xCheckReservedLock(Real(f), out); }
-int FileControl(sqlite3_file* f, int op, void* arg) { return Real(f)->pMethods->xFileControl(Real(f), op, arg); }
+int CheckReservedLock(sqlite3_file* f, int* out) {
+  return Real(f)->pMethods->xCheckReservedLock(Real(f), out);
+}
+int FileControl(sqlite3_file* f, int op, void* arg) {
+  return Real(f)->pMethods->xFileControl(Real(f), op, arg);
+}
 int SectorSize(sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); }
-int DeviceCharacteristics(sqlite3_file* f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); }
+int DeviceCharacteristics(sqlite3_file* f) {
+  return Real(f)->pMethods->xDeviceCharacteristics(Real(f));
+}
 int ShmMap(sqlite3_file* f, int page, int size, int extend, void volatile** out) {
   return Real(f)->pMethods->xShmMap(Real(f), page, size, extend, out);
 }
@@ -94,12 +104,29 @@ int Fetch(sqlite3_file* f, sqlite3_int64 at, int n, void** out) {
   }
   return Real(f)->pMethods->xFetch(Real(f), at, n, out);
 }
-int Unfetch(sqlite3_file* f, sqlite3_int64 at, void* p) { return Real(f)->pMethods->xUnfetch(Real(f), at, p); }
+int Unfetch(sqlite3_file* f, sqlite3_int64 at, void* p) {
+  return Real(f)->pMethods->xUnfetch(Real(f), at, p);
+}
 
-const sqlite3_io_methods kMethods = {
-    3,      Close,       Read,      Write,     Truncate,   Sync,     FileSize, Lock,    Unlock,
-    CheckReservedLock,   FileControl, SectorSize, DeviceCharacteristics, ShmMap, ShmLock, ShmBarrier,
-    ShmUnmap, Fetch,     Unfetch};
+const sqlite3_io_methods kMethods = {3,
+                                     Close,
+                                     Read,
+                                     Write,
+                                     Truncate,
+                                     Sync,
+                                     FileSize,
+                                     Lock,
+                                     Unlock,
+                                     CheckReservedLock,
+                                     FileControl,
+                                     SectorSize,
+                                     DeviceCharacteristics,
+                                     ShmMap,
+                                     ShmLock,
+                                     ShmBarrier,
+                                     ShmUnmap,
+                                     Fetch,
+                                     Unfetch};
 
 int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* out_flags) {
   File* file = Of(f);
@@ -116,7 +143,8 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* o
   file->spared_in = 0;
   {
     std::lock_guard lock(state->mutex);
-    if (state->fault != FaultVfs::Fault::kNone && EndsWith(name, state->suffix) && state->spared > 0) {
+    if (state->fault != FaultVfs::Fault::kNone && EndsWith(name, state->suffix) &&
+        state->spared > 0) {
       --state->spared;
       file->spared_in = state->call;
     }

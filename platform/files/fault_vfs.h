@@ -20,13 +20,13 @@ class FaultVfs {
 
   enum class Fault {
     kNone,
-    kFullDisk,     // writes fail with SQLITE_FULL, as on a full disk
-    kWriteError,   // writes fail with an I/O error
-    kSyncError,    // syncs fail with an I/O error: a commit that reaches one fails
-    kReadError,    // reads fail with an I/O error
-    kStallWrite,   // a write prints "stalled" and never returns
-    kReadOnly,     // the file opens for reading only, as one the system lets this process
-                   // only read (SQLite then refuses every write to it)
+    kFullDisk,    // writes fail with SQLITE_FULL, as on a full disk
+    kWriteError,  // writes fail with an I/O error
+    kSyncError,   // syncs fail with an I/O error: a commit that reaches one fails
+    kReadError,   // reads fail with an I/O error
+    kStallWrite,  // a write prints "stalled" and never returns
+    kReadOnly,    // the file opens for reading only, as one the system lets this process
+                  // only read (SQLite then refuses every write to it)
   };
   // From now on the files whose path ends with `suffix` meet `fault`, already open ones
   // included, but for the first `spared` of them opened from now on (a journal lives for

@@ -39,7 +39,9 @@ class FileAccessFaultsTest : public ::testing::Test {
     }
     ASSERT_EQ(t.file.Close(), kNoError);
   }
-  static bool Exists(const std::string& path) { return std::filesystem::exists(runtime::PathOf(path)); }
+  static bool Exists(const std::string& path) {
+    return std::filesystem::exists(runtime::PathOf(path));
+  }
 
   // The records of the keyed file, read without faults.
   int Records() {
@@ -118,7 +120,8 @@ TEST_F(FileAccessFaultsTest, ACreateWhoseMoveFailsKeepsTheOldFileAndLeavesNoNewO
 // A flat file whose write fails, or stops after part of a record, reports 90; a partial
 // last record counts for nothing, so that the next Add writes over it and the file stays
 // whole records.
-TEST_F(FileAccessFaultsTest, AFlatFileWriteThatFailsOrStopsShortCountsNoRecordAndTheNextAddTakesItsPlace) {
+TEST_F(FileAccessFaultsTest,
+       AFlatFileWriteThatFailsOrStopsShortCountsNoRecordAndTheNextAddTakesItsPlace) {
   for (const Fault fault : {Fault::kWriteError, Fault::kShortWrite}) {
     SCOPED_TRACE(static_cast<int>(fault));
     const std::string path = folder_.In("PLANO.DAT");
@@ -144,7 +147,8 @@ TEST_F(FileAccessFaultsTest, AFlatFileWriteThatFailsOrStopsShortCountsNoRecordAn
     EXPECT_EQ(std::filesystem::file_size(runtime::PathOf(path)), 3 * sizeof record);
     for (const auto& [number, c] : {std::pair{2, 'b'}, std::pair{3, 'd'}}) {
       ASSERT_EQ(file.Get(number), kNoError);
-      EXPECT_EQ(std::string(reinterpret_cast<char*>(record), sizeof record), std::string(sizeof record, c));
+      EXPECT_EQ(std::string(reinterpret_cast<char*>(record), sizeof record),
+                std::string(sizeof record, c));
     }
     ASSERT_EQ(file.Close(), kNoError);
   }

@@ -28,7 +28,8 @@ std::string FirstFault(sqlite3* db) {
   if (verdict != "ok") return verdict;
 
   Statement length;
-  if (length.Prepare(db, "SELECT value FROM layout WHERE item = 'record_length'") != SqliteCode::kOk ||
+  if (length.Prepare(db, "SELECT value FROM layout WHERE item = 'record_length'") !=
+          SqliteCode::kOk ||
       length.Step() != SqliteCode::kRow) {
     return "no tiene la tabla de estructura de un archivo de datos";
   }
@@ -36,7 +37,8 @@ std::string FirstFault(sqlite3* db) {
   length.Reset();
 
   Statement wrong;
-  if (wrong.Prepare(db, "SELECT count(*) FROM records WHERE typeof(data) <> 'blob' OR length(data) <> ?1") !=
+  if (wrong.Prepare(
+          db, "SELECT count(*) FROM records WHERE typeof(data) <> 'blob' OR length(data) <> ?1") !=
       SqliteCode::kOk) {
     return sqlite3_errmsg(db);
   }
@@ -58,8 +60,8 @@ int CheckRecordFile(const std::string& path, std::string* detail) {
   }
   sqlite3* db = nullptr;
   std::string fault;
-  if (SqliteCode{sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr)} !=
-      SqliteCode::kOk) {
+  if (SqliteCode{sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                                 nullptr)} != SqliteCode::kOk) {
     fault = db != nullptr ? sqlite3_errmsg(db) : "no se pudo abrir";
   } else {
     // A writer's commit is waited for as long as a write waits (keyed_file_open.h).

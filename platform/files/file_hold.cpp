@@ -34,7 +34,8 @@ FileHold& FileHold::operator=(FileHold&& other) noexcept = default;
 int FileHold::Take(const std::string& path) {
   Release();
   std::unique_ptr<runtime::File> lock_file;
-  if (const int rc = env_->OpenLockFile(LockFileOf(path), &lock_file, nullptr); rc != kNoError) return rc;
+  if (const int rc = env_->OpenLockFile(LockFileOf(path), &lock_file, nullptr); rc != kNoError)
+    return rc;
   if (const int rc = lock_file->TakeSoleShare(); rc != kNoError) return rc;
   lock_file_ = std::move(lock_file);
   return kNoError;
@@ -47,9 +48,11 @@ int SettleLeftoverJournal(const std::string& path, std::string* detail) {
   if (!Exists(journal)) return kNoError;
   if (Exists(path)) {
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc =
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     // Any read takes the shared lock, and with it SQLite plays a live journal back.
-    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+      rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     const std::string message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     sqlite3_close(db);
     if (rc != SQLITE_OK) {

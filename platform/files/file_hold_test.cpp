@@ -128,8 +128,9 @@ TEST_F(FileHoldTest, CheckFindsEveryKindOfDamage) {
       // The index no longer matches its rows; SQLite's quick check does not see this.
       {"index of another column",
        [](const std::string& path) {
-         EXPECT_EQ(test::SqlFile(path).Exec("PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = "
-                                            "replace(sql, '(key2)', '(key3)') WHERE name = 'records_key2'"),
+         EXPECT_EQ(test::SqlFile(path).Exec(
+                       "PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = "
+                       "replace(sql, '(key2)', '(key3)') WHERE name = 'records_key2'"),
                    "");
        },
        kFileSystemError},

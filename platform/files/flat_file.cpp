@@ -16,7 +16,8 @@ int FlatFile::Create(std::string_view path) {
   if (IsOpen()) return Done(kFileAlreadyOpen);
   path_ = path;
   std::unique_ptr<runtime::File> file;
-  if (const int code = env_->OpenFile(path_, true, &file, nullptr); code != kNoError) return Done(code);
+  if (const int code = env_->OpenFile(path_, true, &file, nullptr); code != kNoError)
+    return Done(code);
   // Emptied only when nobody else has it open.
   int code = file->TakeSoleShare();
   if (code == kNoError) code = file->TruncateToEmpty();
@@ -27,7 +28,8 @@ int FlatFile::Open(std::string_view path, int mode) {
   if (IsOpen()) return Done(kFileAlreadyOpen);
   path_ = path;
   std::unique_ptr<runtime::File> file;
-  if (const int code = env_->OpenFile(path_, false, &file, nullptr); code != kNoError) return Done(code);
+  if (const int code = env_->OpenFile(path_, false, &file, nullptr); code != kNoError)
+    return Done(code);
   if (const int code = file->TakeOpenShare(mode == kReadWriteDenyWrite); code != kNoError)
     return Done(code);
   file_ = std::move(file);
@@ -61,7 +63,8 @@ int FlatFile::Transfer(int64_t number, bool write, bool append) {
   if (append) number = records + 1;
   if (number < 1 || number > records + (append ? 1 : 0)) return Done(kRecordNotFound);
   const int64_t offset = (number - 1) * length_;
-  return Done(write ? file_->WriteAt(record_, length_, offset) : file_->ReadAt(record_, length_, offset));
+  return Done(write ? file_->WriteAt(record_, length_, offset)
+                    : file_->ReadAt(record_, length_, offset));
 }
 
 std::string_view FlatFile::Text() const { return ErrorText(code_); }

@@ -20,7 +20,7 @@ class FlatFile {
   FlatFile& operator=(const FlatFile&) = delete;
 
   // Every operation returns the error code it leaves in Code() (0 on success).
-  int Create(std::string_view path);  // a new empty file; an existing one is replaced
+  int Create(std::string_view path);          // a new empty file; an existing one is replaced
   int Open(std::string_view path, int mode);  // the modes of KeyedFile
   int Close();
   bool IsOpen() const { return file_ != nullptr; }

@@ -30,19 +30,12 @@ void AppendText(std::string& out, const uint8_t* p, uint32_t size, bool cstring,
   }
 }
 
-void AppendComponent(std::string& out, const FieldDecl& field, const uint8_t* record,
-                     bool nocase) {
+void AppendComponent(std::string& out, const FieldDecl& field, const uint8_t* record, bool nocase) {
   const uint8_t* p = record + field.offset;
   switch (field.type) {
-    case FieldType::Byte:
-      out.push_back(static_cast<char>(*p));
-      break;
-    case FieldType::Short:
-      AppendBigEndian(out, ReadLittleEndian(p, 2) ^ 0x8000u, 2);
-      break;
-    case FieldType::Long:
-      AppendBigEndian(out, ReadLittleEndian(p, 4) ^ 0x80000000u, 4);
-      break;
+    case FieldType::Byte: out.push_back(static_cast<char>(*p)); break;
+    case FieldType::Short: AppendBigEndian(out, ReadLittleEndian(p, 2) ^ 0x8000u, 2); break;
+    case FieldType::Long: AppendBigEndian(out, ReadLittleEndian(p, 4) ^ 0x80000000u, 4); break;
     case FieldType::Real: {
       // Negative doubles order by inverted bits, positive ones by the bits with the sign set.
       uint64_t bits = ReadLittleEndian(p, 8);
@@ -50,15 +43,10 @@ void AppendComponent(std::string& out, const FieldDecl& field, const uint8_t* re
       AppendBigEndian(out, bits, 8);
       break;
     }
-    case FieldType::CString:
-      AppendText(out, p, field.size, true, nocase);
-      break;
-    case FieldType::String:
-      AppendText(out, p, field.size, false, nocase);
-      break;
+    case FieldType::CString: AppendText(out, p, field.size, true, nocase); break;
+    case FieldType::String: AppendText(out, p, field.size, false, nocase); break;
     case FieldType::Decimal:
-    case FieldType::Group:
-      break;  // refused when the file is opened (IsKeyableType)
+    case FieldType::Group: break;  // refused when the file is opened (IsKeyableType)
   }
 }
 

@@ -31,14 +31,15 @@ SqliteCode KeyWalk::ReadAhead(const WalkPosition& at) {
 // No write since the read, by this instance or by anyone else (this instance's group has
 // kept other writers out since the read).
 bool KeyWalk::AheadIsCurrent(const WalkPosition& at) const {
-  return valid_ && ahead_key_ == at.key && ahead_bound_ == at.bound && at.in_group && ahead_group_ == at.group &&
-         ahead_writes_ == at.writes;
+  return valid_ && ahead_key_ == at.key && ahead_bound_ == at.bound && at.in_group &&
+         ahead_group_ == at.group && ahead_writes_ == at.writes;
 }
 
 // The same group (no other station wrote since it started), no key column written here
 // since, and the position where its last step left it.
 bool KeyWalk::GoesOn(const WalkPosition& at) const {
-  return key_ == at.key && group_ == at.group && key_writes_ == at.key_writes && row_.column == at.bound;
+  return key_ == at.key && group_ == at.group && key_writes_ == at.key_writes &&
+         row_.column == at.bound;
 }
 
 void KeyWalk::Stop() {

@@ -48,7 +48,16 @@ TEST_F(KeyWalkTest, AWalkThatRewritesMeetsEveryRecordOnce) {
 // writes, another instance's writes and the commits between them did.
 TEST_F(KeyWalkTest, AWalkMeetsWhatLiesAheadAfterEveryKindOfWrite) {
   Table t, other;
-  CreateWith(t, {{0, "a"}, {10, "a"}, {20, "a"}, {30, "a"}, {40, "a"}, {50, "a"}, {60, "a"}, {70, "a"}, {80, "a"}, {90, "a"}});
+  CreateWith(t, {{0, "a"},
+                 {10, "a"},
+                 {20, "a"},
+                 {30, "a"},
+                 {40, "a"},
+                 {50, "a"},
+                 {60, "a"},
+                 {70, "a"},
+                 {80, "a"},
+                 {90, "a"}});
   ASSERT_EQ(other.file.Open(path_), 0);
   std::vector<int32_t> met;
   ASSERT_EQ(t.file.SetStart(test::kCode), 0);
@@ -66,9 +75,7 @@ TEST_F(KeyWalkTest, AWalkMeetsWhatLiesAheadAfterEveryKindOfWrite) {
         t.SetCode(95);
         ASSERT_EQ(t.file.Put(), 0) << t.file.Detail();
         break;
-      case 30:
-        ASSERT_EQ(t.file.Delete(), 0) << t.file.Detail();
-        break;
+      case 30: ASSERT_EQ(t.file.Delete(), 0) << t.file.Detail(); break;
       case 40:  // another instance deletes the record just ahead
         ASSERT_EQ(t.file.Put(), 0) << t.file.Detail();
         other.Clear();
@@ -85,8 +92,7 @@ TEST_F(KeyWalkTest, AWalkMeetsWhatLiesAheadAfterEveryKindOfWrite) {
         ASSERT_EQ(t.file.Put(), 0) << t.file.Detail();
         ASSERT_EQ(t.file.Commit(), 0);
         break;
-      default:
-        ASSERT_EQ(t.file.Put(), 0) << t.file.Detail();
+      default: ASSERT_EQ(t.file.Put(), 0) << t.file.Detail();
     }
   }
   EXPECT_EQ(met, (std::vector<int32_t>{0, 10, 15, 20, 30, 40, 60, 70, 90, 95}));
@@ -144,7 +150,8 @@ TEST_F(KeyWalkFaultsTest, ADamagedRecordIsSteppedOverAndTheGroupStays) {
       EXPECT_EQ(t.file.Code(), kFileSystemError);
       EXPECT_TRUE(t.file.PositionKnown());
       EXPECT_TRUE(t.file.RecordDamaged());
-      EXPECT_EQ(t.file.Detail(), "El registro 3 de " + path_ + " está dañado: tiene 28 bytes y su estructura pide 29");
+      EXPECT_EQ(t.file.Detail(), "El registro 3 de " + path_ +
+                                     " está dañado: tiene 28 bytes y su estructura pide 29");
       EXPECT_EQ(t.file.Put(), kRecordNotAvailable);
       continue;
     }

@@ -192,7 +192,8 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
     const std::string value = EncodeKeyValue(layout_, layout_.keys[key], record_);
     Row row;
     const SqliteCode rc = st_->FirstWithValue(key, value, &row);
-    if (rc != SqliteCode::kRow) return rc == SqliteCode::kDone ? Done(kRecordNotFound) : FailSql(rc);
+    if (rc != SqliteCode::kRow)
+      return rc == SqliteCode::kDone ? Done(kRecordNotFound) : FailSql(rc);
     key_ = key;
     walk_.Forget();
     if (int code = Load(row); code != kNoError) return code;
@@ -255,7 +256,8 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
     if (int rc = Ready(); rc != kNoError) return rc;
     if (current_id_ == 0) return Done(kRecordNotAvailable);
     if (int rc = BeginWrite(); rc != kNoError) return rc;
-    if (SqliteCode rc = st_->Remove(current_id_, current_data_); rc != SqliteCode::kDone) return FailSql(rc);
+    if (SqliteCode rc = st_->Remove(current_id_, current_data_); rc != SqliteCode::kDone)
+      return FailSql(rc);
     if (st_->Changes() == 0) return errors_.RecordChangedSinceRead();
     current_id_ = 0;
     ++writes_;
@@ -612,7 +614,8 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
   // Ready, and `key` names a declared key (a key never set counts as none).
   int ReadyKey(int key) {
     if (int rc = Ready(); rc != kNoError) return rc;
-    if (key < 0 || static_cast<size_t>(key) >= layout_.keys.size()) return Done(kRecordNotAvailable);
+    if (key < 0 || static_cast<size_t>(key) >= layout_.keys.size())
+      return Done(kRecordNotAvailable);
     return kNoError;
   }
 
@@ -629,7 +632,8 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
     if (int rc = env_->CheckReadWrite(path_); rc != kNoError) return errors_.FailCode(rc);
     if (int rc = OpenLockFile(env_, path_, &errors_, &lock_file_); rc != kNoError) return rc;
     if (int rc = TakeOpenShareWaiting(env_, *lock_file_, mode, recover_seconds_); rc != kNoError) {
-      return rc == kFileSystemError ? errors_.FailLockFile(*lock_file_) : errors_.OpenInAnotherMode(rc);
+      return rc == kFileSystemError ? errors_.FailLockFile(*lock_file_)
+                                    : errors_.OpenInAnotherMode(rc);
     }
     if (int rc = OpenConnection(env_, path_, &errors_, &db_); rc != kNoError) return rc;
     // Reading the layout also rolls back what a crashed writer left half done.
@@ -653,7 +657,8 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
     *refused_as_damaged = false;
     key_ = -1;
     current_id_ = 0;
-    if (int code = env_->IdentityOf(path_, &identity_); code != kNoError) return errors_.FailCode(code);
+    if (int code = env_->IdentityOf(path_, &identity_); code != kNoError)
+      return errors_.FailCode(code);
     JoinPeers(identity_, this);
     return Done(kNoError);
   }
@@ -697,7 +702,8 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
   // 40 when a record other than `own_id` holds `value` on unique key k.
   int CheckUnique(size_t k, const std::string& value, int64_t own_id) {
     bool taken = false;
-    if (SqliteCode rc = st_->FindDuplicate(k, value, own_id, &taken); rc != SqliteCode::kOk) return FailSql(rc);
+    if (SqliteCode rc = st_->FindDuplicate(k, value, own_id, &taken); rc != SqliteCode::kOk)
+      return FailSql(rc);
     return taken ? errors_.DuplicateKey(layout_.keys[k].name) : kNoError;
   }
 
@@ -834,8 +840,8 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
 
   int64_t next_id_ = 0;  // the id of the next record added in the write group
 
-  int key_ = -1;          // the key of the position, -1 before the first Set
-  std::string bound_;     // the position: Next reads the first column above it
+  int key_ = -1;            // the key of the position, -1 before the first Set
+  std::string bound_;       // the position: Next reads the first column above it
   int64_t current_id_ = 0;  // the record last read or added, 0 for none
   std::string current_data_;
 
@@ -853,14 +859,16 @@ KeyedFile::KeyedFile(const RecordLayout& layout, uint8_t* record, std::span<uint
 
 KeyedFile::~KeyedFile() = default;
 
-#define LOCKED(call)                      \
+#define LOCKED(call)                   \
   std::lock_guard lock(impl_->mutex_); \
   return impl_->call
 
 int KeyedFile::Create(std::string_view path) { LOCKED(Create(path)); }
 int KeyedFile::Open(std::string_view path, int mode) { LOCKED(Open(path, mode)); }
 int KeyedFile::CheckPages() { LOCKED(CheckPages()); }
-int KeyedFile::CheckIndexes(int key, std::string* other_damage) { LOCKED(CheckIndexes(key, other_damage)); }
+int KeyedFile::CheckIndexes(int key, std::string* other_damage) {
+  LOCKED(CheckIndexes(key, other_damage));
+}
 bool KeyedFile::Damaged() const { LOCKED(IsDamaged()); }
 int KeyedFile::Close() { LOCKED(Close()); }
 bool KeyedFile::IsOpen() const { LOCKED(IsOpen()); }

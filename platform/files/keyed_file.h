@@ -73,7 +73,7 @@ class KeyedFile {
   int Set(int key);
   // Positions `key` before its first record, whatever the buffer holds.
   int SetStart(int key);
-  int Next();        // the following record in key order into the buffer; 33 past the end
+  int Next();  // the following record in key order into the buffer; 33 past the end
   // After a failed Next or Eof: true when the walk can go on with Next, because the failure
   // was a commit of earlier writes or one damaged record that the position has stepped
   // past (the buffer then holds no record to write); false when the file cannot be read
@@ -97,9 +97,9 @@ class KeyedFile {
   int Put(std::span<const runtime::Int128> totals);
   // 40 when Put would duplicate a unique key; checks without writing.
   int CheckPut();
-  int Add();         // a new record; 40 when a unique key would be duplicated
-  int Delete();      // deletes the record last read; the position stays for Next
-  int Records();     // number of records, or -1 with the error set
+  int Add();      // a new record; 40 when a unique key would be duplicated
+  int Delete();   // deletes the record last read; the position stays for Next
+  int Records();  // number of records, or -1 with the error set
 
   // Whole-file lock between processes and threads, waiting up to `seconds`; 32 when
   // another holder keeps it. The operating system releases it when its holder dies.
@@ -175,7 +175,7 @@ class KeyedFile {
   int EndProgress(int64_t* left);
 
   int Code() const;
-  std::string_view Text() const;    // ErrorText(Code())
+  std::string_view Text() const;  // ErrorText(Code())
   // A sentence in Spanish for the user that names the file and the cause ("El archivo
   // C:/DATOS/BANCOS.VQF está dañado ..."); Text() when there is nothing more to say.
   std::string Detail() const;

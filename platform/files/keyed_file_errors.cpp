@@ -17,14 +17,14 @@ bool MeansRefusal(SqliteCode rc) {
     case SqliteCode::kLocked:
     case SqliteCode::kCantOpen:
     case SqliteCode::kPerm:
-    case SqliteCode::kReadOnly:
-      return true;
-    default:
-      return false;
+    case SqliteCode::kReadOnly: return true;
+    default: return false;
   }
 }
 
-std::string SqlMessage(sqlite3* db, SqliteCode rc) { return db != nullptr ? sqlite3_errmsg(db) : CodeText(rc); }
+std::string SqlMessage(sqlite3* db, SqliteCode rc) {
+  return db != nullptr ? sqlite3_errmsg(db) : CodeText(rc);
+}
 
 namespace {
 
@@ -49,8 +49,7 @@ int ErrorReport::FailCode(int code, const std::string& system_text) {
     case kFileNotFound: return Done(code, "No se encuentra el archivo " + path_);
     case kPathNotFound: return Done(code, "No existe la carpeta del archivo " + path_);
     case kAccessDenied: return Done(code, "Acceso denegado al archivo " + path_);
-    default:
-      return Done(code, FileSystemFault(path_, system_text));
+    default: return Done(code, FileSystemFault(path_, system_text));
   }
 }
 
@@ -61,12 +60,12 @@ int ErrorReport::FailErrno(int error) {
 int ErrorReport::FailBesideFile(int error, const std::string& file) {
   const std::string folder = FolderOf(path_);
   if (runtime::IsLinkRefusal(error)) {
-    return Done(kAccessDenied, "El archivo de bloqueo " + file + " es un enlace simbólico y no se usa");
+    return Done(kAccessDenied,
+                "El archivo de bloqueo " + file + " es un enlace simbólico y no se usa");
   }
   switch (runtime::CodeForSystemError(error, file)) {
     case kFileNotFound:
-    case kPathNotFound:
-      return Done(kPathNotFound, "No existe la carpeta " + folder);
+    case kPathNotFound: return Done(kPathNotFound, "No existe la carpeta " + folder);
     case kAccessDenied:
       if (env_->FolderRefusesNewFile(file, folder)) {
         return Done(kAccessDenied, "No se puede crear el archivo " + file + ": la carpeta " +
@@ -85,8 +84,7 @@ int ErrorReport::FailLockFile(const runtime::File& lock_file) {
 int ErrorReport::FailSql(SqliteCode rc, int system_error, const std::string& cause) {
   switch (Primary(rc)) {
     case SqliteCode::kCorrupt:
-    case SqliteCode::kNotADb:
-      return Done(kFileSystemError, DamagedDetail(cause));
+    case SqliteCode::kNotADb: return Done(kFileSystemError, DamagedDetail(cause));
     case SqliteCode::kBusy:
     case SqliteCode::kLocked:
       return Done(kFileLocked, "El archivo " + path_ + " está siendo escrito por otra estación");
@@ -94,12 +92,11 @@ int ErrorReport::FailSql(SqliteCode rc, int system_error, const std::string& cau
     case SqliteCode::kPerm:
       if (system_error != 0) return FailErrno(system_error);
       return Done(kAccessDenied, "Acceso denegado al archivo " + path_);
-    case SqliteCode::kReadOnly:
-      return FailReadOnly(WriteVersionOf(env_, path_));
+    case SqliteCode::kReadOnly: return FailReadOnly(WriteVersionOf(env_, path_));
     case SqliteCode::kFull:
-      return Done(kFileSystemError, "No queda espacio en el disco del archivo " + path_ + " (" + cause + ")");
-    default:
-      return Done(kFileSystemError, FileSystemFault(path_, cause));
+      return Done(kFileSystemError,
+                  "No queda espacio en el disco del archivo " + path_ + " (" + cause + ")");
+    default: return Done(kFileSystemError, FileSystemFault(path_, cause));
   }
 }
 
@@ -112,35 +109,43 @@ std::string ErrorReport::DamagedDetail(const std::string& cause) const {
 }
 
 std::string ErrorReport::IntegrityFaultDetail(const std::string& finding) const {
-  return "El archivo " + path_ + " está dañado: no pasó la comprobación de integridad (" + finding + ")";
+  return "El archivo " + path_ + " está dañado: no pasó la comprobación de integridad (" + finding +
+         ")";
 }
 
 int ErrorReport::FailReadOnly(int write_version) {
   if (write_version > 2) {
-    return Done(kAccessDenied, "El archivo " + path_ + " no admite escritura: su cabecera declara una versión " +
+    return Done(kAccessDenied, "El archivo " + path_ +
+                                   " no admite escritura: su cabecera declara una versión " +
                                    "de formato más nueva, con la que solo puede leerse");
   }
-  return Done(kAccessDenied, "El sistema solo permite leer el archivo " + path_ + "; no puede escribirse en él");
+  return Done(kAccessDenied,
+              "El sistema solo permite leer el archivo " + path_ + "; no puede escribirse en él");
 }
 
 int ErrorReport::Held() {
-  return Done(kFileLocked, "El archivo " + path_ + " está tomado por otra estación, que lo mantiene en una escritura");
+  return Done(kFileLocked, "El archivo " + path_ +
+                               " está tomado por otra estación, que lo mantiene en una escritura");
 }
 
 int ErrorReport::RecordChangedSinceRead() {
-  return Done(kRecordChanged, "El registro cambió o fue eliminado en " + path_ + " desde que se leyó");
+  return Done(kRecordChanged,
+              "El registro cambió o fue eliminado en " + path_ + " desde que se leyó");
 }
 
 int ErrorReport::FailLayout(const std::string& difference) {
-  return Done(kLayoutMismatch, "El archivo " + path_ + " no tiene la estructura declarada (" + difference + ")");
+  return Done(kLayoutMismatch,
+              "El archivo " + path_ + " no tiene la estructura declarada (" + difference + ")");
 }
 
 int ErrorReport::FailUnorderableKey(const char* key) {
-  return Done(kLayoutMismatch, std::string("La clave ") + key + " usa un campo que no puede ordenarse");
+  return Done(kLayoutMismatch,
+              std::string("La clave ") + key + " usa un campo que no puede ordenarse");
 }
 
 int ErrorReport::DuplicateKey(const char* key) {
-  return Done(kDuplicateKey, std::string("Ya existe un registro con ese valor de ") + key + " en " + path_);
+  return Done(kDuplicateKey,
+              std::string("Ya existe un registro con ese valor de ") + key + " en " + path_);
 }
 
 int ErrorReport::OpenSoCannotReplace(int code) {
@@ -164,12 +169,14 @@ int ErrorReport::BadRecord(int64_t id, size_t size, uint32_t length) {
 }
 
 int ErrorReport::OtherPass(const std::string& pass) {
-  return Done(kFileSystemError, "El archivo " + path_ + " guarda el avance de otra conversión (" + pass +
-                                    "), que lo convirtió o lo está convirtiendo; esta no escribió en él");
+  return Done(kFileSystemError,
+              "El archivo " + path_ + " guarda el avance de otra conversión (" + pass +
+                  "), que lo convirtió o lo está convirtiendo; esta no escribió en él");
 }
 
 int ErrorReport::RunTakenOver() {
-  return Done(kFileLocked, "Otra ejecución de la misma conversión tomó el archivo " + path_ + "; esta dejó de escribir en él");
+  return Done(kFileLocked, "Otra ejecución de la misma conversión tomó el archivo " + path_ +
+                               "; esta dejó de escribir en él");
 }
 
 int ErrorReport::TransactionLost() {
@@ -180,10 +187,12 @@ std::string ErrorReport::LostWrites(int64_t writes, const std::string& cause) co
   const std::string error = "error de sistema de archivos en " + path_ + ": " + cause;
   if (writes == 0) return FileSystemFault(path_, cause);
   if (writes == 1) {
-    return "Se perdió 1 escritura aún no confirmada: ese registro volvió a su valor anterior (" + error + ")";
+    return "Se perdió 1 escritura aún no confirmada: ese registro volvió a su valor anterior (" +
+           error + ")";
   }
   return "Se perdieron " + std::to_string(writes) +
-         " escrituras aún no confirmadas: esos registros volvieron a sus valores anteriores (" + error + ")";
+         " escrituras aún no confirmadas: esos registros volvieron a sus valores anteriores (" +
+         error + ")";
 }
 
 int ErrorReport::FailLostWrites(int64_t writes, const std::string& cause) {

@@ -33,7 +33,8 @@ constexpr char kPassingCacheSizePragma[] = "PRAGMA cache_size = -1024";
 SqliteCode WriteEmptyFile(const std::string& path, const RecordLayout& layout, int* system_error,
                           std::string* message) {
   sqlite3* db = nullptr;
-  SqliteCode rc{sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+  SqliteCode rc{sqlite3_open_v2(path.c_str(), &db,
+                                SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                 nullptr)};
   if (rc == SqliteCode::kOk) rc = Exec(db, kPageSizePragma);
   if (rc == SqliteCode::kOk) rc = Exec(db, "BEGIN");
@@ -62,9 +63,11 @@ int SetDurability(sqlite3* db, runtime::Env* env, const std::string& path, Error
   // station keeps locked in a write: the header tells them apart.
   if (Primary(rc) == SqliteCode::kBusy && WriteVersionOf(env, path) != 2) return errors->Held();
   if ((rc == SqliteCode::kOk && mode != "delete") || Primary(rc) == SqliteCode::kBusy) {
-    return errors->Done(kAccessDenied, "El archivo " + path + " está en modo WAL y otro programa lo tiene abierto; " +
-                                           "ciérrelo y vuelva a intentarlo, pues este archivo solo se usa con el " +
-                                           "diario de reversión");
+    return errors->Done(
+        kAccessDenied, "El archivo " + path +
+                           " está en modo WAL y otro programa lo tiene abierto; " +
+                           "ciérrelo y vuelva a intentarlo, pues este archivo solo se usa con el " +
+                           "diario de reversión");
   }
   if (rc == SqliteCode::kOk) rc = Exec(db, "PRAGMA synchronous=EXTRA");
   if (rc == SqliteCode::kOk) return kNoError;
@@ -78,7 +81,8 @@ std::string LockFilePath(const std::string& path) { return path + ".lck"; }
 int CheckKeysOrderable(const RecordLayout& layout, ErrorReport* errors) {
   for (const KeyDecl& key : layout.keys) {
     for (const KeyPart& part : key.parts) {
-      if (!IsKeyableType(layout.fields[part.field].type)) return errors->FailUnorderableKey(key.name);
+      if (!IsKeyableType(layout.fields[part.field].type))
+        return errors->FailUnorderableKey(key.name);
     }
   }
   return kNoError;
@@ -98,7 +102,8 @@ int TakeOpenShareWaiting(runtime::Env* env, runtime::File& lock_file, int mode, 
 }
 
 int OpenConnection(runtime::Env* env, const std::string& path, ErrorReport* errors, sqlite3** db) {
-  const SqliteCode rc{sqlite3_open_v2(path.c_str(), db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr)};
+  const SqliteCode rc{
+      sqlite3_open_v2(path.c_str(), db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr)};
   if (rc != SqliteCode::kOk) return errors->FailSql(rc, *db);
   sqlite3_busy_timeout(*db, kBusyTimeoutMs);
   if (int code = SetDurability(*db, env, path, errors); code != kNoError) return code;
@@ -116,7 +121,8 @@ int BuildEmptyFile(runtime::Env* env, const std::string& path, const RecordLayou
   if (WriteEmptyFile(temporary, layout, &system_error, &message) != SqliteCode::kOk) {
     env->RemoveFile(temporary, nullptr);
     if (system_error != 0) return errors->FailBesideFile(system_error, temporary);
-    return errors->Done(kFileSystemError, "No se pudo crear el archivo " + path + " (" + message + ")");
+    return errors->Done(kFileSystemError,
+                        "No se pudo crear el archivo " + path + " (" + message + ")");
   }
   if (int code = env->MoveOver(temporary, path); code != kNoError) {
     env->RemoveFile(temporary, nullptr);
@@ -126,7 +132,8 @@ int BuildEmptyFile(runtime::Env* env, const std::string& path, const RecordLayou
 }
 
 void SetPageCache(sqlite3* db, bool passing_read) {
-  Exec(db, passing_read ? kPassingCacheSizePragma : kCacheSizePragma);  // another size only costs time
+  Exec(db,
+       passing_read ? kPassingCacheSizePragma : kCacheSizePragma);  // another size only costs time
 }
 
 std::string FolderOf(const std::string& path) {
@@ -165,7 +172,8 @@ SqliteCode CheckWholePages(sqlite3* db, runtime::Env* env, const std::string& pa
   rc = QueryInteger(db, "PRAGMA page_count", &pages);
   if (rc == SqliteCode::kOk) rc = QueryInteger(db, "PRAGMA page_size", &page_size);
   int64_t size = 0;
-  if (rc == SqliteCode::kOk && env->SizeOfFile(path, &size) == kNoError && size != pages * page_size) {
+  if (rc == SqliteCode::kOk && env->SizeOfFile(path, &size) == kNoError &&
+      size != pages * page_size) {
     *cut_short = "El archivo " + path + " está dañado: mide " + std::to_string(size) +
                  " bytes y debería medir " + std::to_string(pages * page_size);
   }
@@ -176,8 +184,9 @@ SqliteCode CheckWholePages(sqlite3* db, runtime::Env* env, const std::string& pa
 
 SqliteCode ChooseWriteInPlace(sqlite3* db, const RecordLayout& layout, bool* in_place) {
   int64_t triggers = 0;
-  const SqliteCode rc =
-      QueryInteger(db, "SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'records'", &triggers);
+  const SqliteCode rc = QueryInteger(
+      db, "SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'records'",
+      &triggers);
   if (rc != SqliteCode::kOk) return rc;
   *in_place = triggers == 0 && layout.memos.empty();
   return SqliteCode::kOk;

@@ -18,8 +18,8 @@
 namespace files {
 namespace {
 
-using test::Table;
 using test::KeyedFileTest;
+using test::Table;
 using KeyedFileOpenTest = test::KeyedFileTest;
 using KeyedFileOpenFaultsTest = test::FiveRecordFileTest;
 
@@ -28,8 +28,8 @@ TEST_F(KeyedFileOpenTest, AFileOfAnotherLayoutIsRefused) {
   Table t;
   CreateWith(t, {{1, "a"}});
   ASSERT_EQ(t.file.Close(), 0);
-  const KeyDecl other_flags[] = {test::kKeys[0], test::kKeys[1], test::kKeys[2],
-                                 {"T:KEYTAG", test::kByTag, kDup}};
+  const KeyDecl other_flags[] = {
+      test::kKeys[0], test::kKeys[1], test::kKeys[2], {"T:KEYTAG", test::kByTag, kDup}};
   FieldDecl longer_name[std::size(test::kFields)];
   std::copy(std::begin(test::kFields), std::end(test::kFields), longer_name);
   longer_name[1].size = 12;
@@ -122,7 +122,8 @@ TEST_F(KeyedFileOpenTest, ALockFileThatFailsIsNamed) {
 }
 
 // A lock file that is a symbolic link is refused, by Create, by Open and by a backup's
-// hold, and the link's target is never created. Wine makes no symbolic links, so this one skips there.
+// hold, and the link's target is never created. Wine makes no symbolic links, so this one skips
+// there.
 using KeyedFileLinksNotUnderWine = KeyedFileTest;
 TEST_F(KeyedFileLinksNotUnderWine, ALockFileThatIsALinkIsRefused) {
   Table t;
@@ -135,7 +136,8 @@ TEST_F(KeyedFileLinksNotUnderWine, ALockFileThatIsALinkIsRefused) {
   std::error_code error;
   std::filesystem::create_symlink(target, lock, error);
   if (error) GTEST_SKIP() << "no symbolic link can be made here: " << error.message();
-  const std::string detail = "El archivo de bloqueo " + lock + " es un enlace simbólico y no se usa";
+  const std::string detail =
+      "El archivo de bloqueo " + lock + " es un enlace simbólico y no se usa";
   EXPECT_EQ(t.file.Open(path_), kAccessDenied);
   EXPECT_EQ(t.file.Detail(), detail);
   EXPECT_EQ(t.file.Create(path_), kAccessDenied);

@@ -17,8 +17,8 @@
 namespace files {
 namespace {
 
-using test::Table;
 using test::KeyedFileTest;
+using test::Table;
 
 TEST_F(KeyedFileTest, AddedRecordsAreReadBackChangedAndDeleted) {
   Table t;
@@ -65,8 +65,16 @@ TEST_F(KeyedFileTest, UniqueKeyRefusesDuplicate) {
 // Names in code page 1252: NOCASE folds the accented letters, which sort above Z.
 TEST_F(KeyedFileTest, NoCaseOrdersAccentedLettersUpperCased) {
   Table t;
-  CreateWith(t, {{1, "\xE9" "clair"}, {2, "Zorro"}, {3, "\xE1ngel"}, {4, "abeja"},
-                 {5, "\xC9" "dgar"}, {6, "\xC1NGEL"}});
+  CreateWith(t, {{1,
+                  "\xE9"
+                  "clair"},
+                 {2, "Zorro"},
+                 {3, "\xE1ngel"},
+                 {4, "abeja"},
+                 {5,
+                  "\xC9"
+                  "dgar"},
+                 {6, "\xC1NGEL"}});
   // ABEJA, ZORRO, ÁNGEL (3, then 6: equal values keep insertion order), ÉCLAIR, ÉDGAR.
   EXPECT_EQ(Walk(t, test::kName), (std::vector<int32_t>{4, 2, 3, 6, 1, 5}));
   t.Fill(0, "\xC1ngel");
@@ -89,8 +97,8 @@ TEST_F(KeyedFileTest, ADescendingComponentAndBlankPaddedTextOrderAsDeclared) {
   Table t;
   ASSERT_EQ(t.file.Create(path_), 0);
   ASSERT_EQ(t.file.Open(path_), 0);
-  const std::pair<int32_t, const char*> rows[] = {{1, "MADRID"}, {2, "LIMA"}, {3, "MADRID"},
-                                                  {4, "LIMA"}, {5, "BOGOTA"}};
+  const std::pair<int32_t, const char*> rows[] = {
+      {1, "MADRID"}, {2, "LIMA"}, {3, "MADRID"}, {4, "LIMA"}, {5, "BOGOTA"}};
   for (const auto& [code, city] : rows) {
     t.Fill(code, "x", city, static_cast<uint8_t>(code));
     ASSERT_EQ(t.file.Add(), 0);

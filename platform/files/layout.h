@@ -23,10 +23,10 @@ enum class FieldType : uint8_t {
 struct FieldDecl {
   const char* name;  // "PAR:CONTROL"
   FieldType type;
-  uint32_t offset;   // in the record buffer
-  uint32_t size;     // bytes; a group's size is the bytes its members cover
-  uint8_t digits;    // Decimal only
-  uint8_t places;    // Decimal only
+  uint32_t offset;  // in the record buffer
+  uint32_t size;    // bytes; a group's size is the bytes its members cover
+  uint8_t digits;   // Decimal only
+  uint8_t places;   // Decimal only
 };
 
 enum KeyFlag : uint8_t {
@@ -37,14 +37,14 @@ enum KeyFlag : uint8_t {
 };
 
 struct KeyPart {
-  uint16_t field;   // index into RecordLayout::fields (field number - 1)
+  uint16_t field;  // index into RecordLayout::fields (field number - 1)
   bool descending;
 };
 
 struct KeyDecl {
   const char* name;  // "PAR:KEYPAR01"
   std::span<const KeyPart> parts;
-  uint8_t flags;     // KeyFlag bits
+  uint8_t flags;  // KeyFlag bits
 };
 
 // A named text that belongs to the record but lies outside the record buffer.

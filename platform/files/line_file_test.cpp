@@ -45,7 +45,10 @@ TEST_F(LineFileTest, LinesEndAtCrLfOrCtrlZAndComeBackExpandedAndCut) {
   // A line is cut to the caller's size, then its trailing blanks.
   EXPECT_EQ(ReadAll("abcdef\r\nab    cd\r\n", 4), (Lines{"abcd", "ab"}));
   // Code page 1252 bytes pass unchanged.
-  EXPECT_EQ(ReadAll("Ca\xF1" "a\r\n"), (Lines{"Ca\xF1" "a"}));
+  EXPECT_EQ(ReadAll("Ca\xF1"
+                    "a\r\n"),
+            (Lines{"Ca\xF1"
+                   "a"}));
 }
 
 TEST_F(LineFileTest, MissingFileFailsAfterItsAttempts) {

@@ -47,7 +47,8 @@ SqliteCode PassMarks::Begin(std::string* other_pass) {
   SqliteCode rc = CreateTables();
   std::string stored_pass;
   Statement s;
-  if (rc == SqliteCode::kOk) rc = s.Prepare(db_, "SELECT pass FROM progress_runs ORDER BY run DESC LIMIT 1");
+  if (rc == SqliteCode::kOk)
+    rc = s.Prepare(db_, "SELECT pass FROM progress_runs ORDER BY run DESC LIMIT 1");
   if (rc == SqliteCode::kOk) rc = s.Step();
   if (rc == SqliteCode::kRow) stored_pass = s.Text(0);
   if (rc == SqliteCode::kRow || rc == SqliteCode::kDone) rc = SqliteCode::kOk;
@@ -66,7 +67,8 @@ SqliteCode PassMarks::Begin(std::string* other_pass) {
     return SqliteCode::kOk;
   }
   if (rc == SqliteCode::kOk) {
-    rc = s.Prepare(db_, "INSERT INTO progress_runs (pass, started, replaces) VALUES (?1, " + kNow + ", ?2)");
+    rc = s.Prepare(
+        db_, "INSERT INTO progress_runs (pass, started, replaces) VALUES (?1, " + kNow + ", ?2)");
   }
   if (rc == SqliteCode::kOk) {
     s.BindText(1, pass_);
@@ -105,21 +107,24 @@ SqliteCode PassMarks::CreateTables() {
       " value TEXT NOT NULL, PRIMARY KEY (run, name));");
   bool has_replaces = false;
   if (rc == SqliteCode::kOk) rc = ReplacesRecorded(&has_replaces);
-  if (rc == SqliteCode::kOk && !has_replaces) rc = Exec(db_, "ALTER TABLE progress_runs ADD COLUMN replaces TEXT");
+  if (rc == SqliteCode::kOk && !has_replaces)
+    rc = Exec(db_, "ALTER TABLE progress_runs ADD COLUMN replaces TEXT");
   return rc;
 }
 
 SqliteCode PassMarks::ReplacesRecorded(bool* present) {
   int64_t columns = 0;
-  const SqliteCode rc =
-      QueryInteger(db_, "SELECT count(*) FROM pragma_table_info('progress_runs') WHERE name = 'replaces'", &columns);
+  const SqliteCode rc = QueryInteger(
+      db_, "SELECT count(*) FROM pragma_table_info('progress_runs') WHERE name = 'replaces'",
+      &columns);
   *present = columns != 0;
   return rc;
 }
 
 SqliteCode PassMarks::RecordEnd(int64_t left) {
   Statement s;
-  SqliteCode rc = s.Prepare(db_, "UPDATE progress_runs SET ended = " + kNow + ", left = ?1 WHERE run = ?2");
+  SqliteCode rc =
+      s.Prepare(db_, "UPDATE progress_runs SET ended = " + kNow + ", left = ?1 WHERE run = ?2");
   if (rc == SqliteCode::kOk) {
     s.Bind(1, left);
     s.Bind(2, run_);
@@ -169,7 +174,8 @@ SqliteCode PassMarks::CountUnmarked(int key, int64_t* left) {
   IdSet marked;
   SqliteCode rc = present ? ReadMarksOfPass(&marked) : SqliteCode::kOk;
   Statement s;
-  const std::string source = key < 0 ? "NOT INDEXED" : "INDEXED BY records_key" + std::to_string(key + 1);
+  const std::string source =
+      key < 0 ? "NOT INDEXED" : "INDEXED BY records_key" + std::to_string(key + 1);
   if (rc == SqliteCode::kOk) rc = s.Prepare(db_, "SELECT id FROM records " + source);
   int64_t count = 0;
   if (rc == SqliteCode::kOk) {
@@ -183,8 +189,9 @@ SqliteCode PassMarks::CountUnmarked(int key, int64_t* left) {
 
 SqliteCode PassMarks::TablesPresent(bool* present) {
   int64_t tables = 0;
-  const SqliteCode rc =
-      QueryInteger(db_, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'progress_runs'", &tables);
+  const SqliteCode rc = QueryInteger(
+      db_, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'progress_runs'",
+      &tables);
   if (rc != SqliteCode::kOk) return rc;
   *present = tables != 0;
   return SqliteCode::kOk;
@@ -193,7 +200,9 @@ SqliteCode PassMarks::TablesPresent(bool* present) {
 // The ids that the marks of the pass set name.
 SqliteCode PassMarks::ReadMarksOfPass(IdSet* marked) {
   Statement s;
-  SqliteCode rc = s.Prepare(db_, "SELECT id FROM progress_records WHERE run IN (SELECT run FROM progress_runs WHERE pass = ?1)");
+  SqliteCode rc = s.Prepare(
+      db_,
+      "SELECT id FROM progress_records WHERE run IN (SELECT run FROM progress_runs WHERE pass = ?1)");
   if (rc != SqliteCode::kOk) return rc;
   s.BindText(1, pass_);
   while ((rc = s.Step()) == SqliteCode::kRow) marked->Add(s.Int(0));

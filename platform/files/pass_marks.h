@@ -95,7 +95,7 @@ class PassMarks final : public GroupHooks {
   };
   std::unique_ptr<MarkStatements> mark_;
   std::vector<int64_t> pending_;  // of records written in the open group
-  IdSet marked_;  // the records marked before this run, and by it
+  IdSet marked_;                  // the records marked before this run, and by it
 };
 
 }  // namespace files

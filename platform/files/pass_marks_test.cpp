@@ -37,7 +37,10 @@ TEST_F(PassMarksTest, AFailedCommitTakesRecordsAndMarksBackTogetherAndCountsThem
   }
   int64_t left = 0;
   EXPECT_EQ(t.file.EndProgress(&left), kFileSystemError);
-  EXPECT_NE(t.file.Detail().find("Se perdieron 3 escrituras aún no confirmadas: esos registros volvieron a sus valores anteriores"), std::string::npos)
+  EXPECT_NE(
+      t.file.Detail().find(
+          "Se perdieron 3 escrituras aún no confirmadas: esos registros volvieron a sus valores anteriores"),
+      std::string::npos)
       << t.file.Detail();
   EXPECT_EQ(left, 5);
   EXPECT_EQ(t.file.Close(), 0);
@@ -68,7 +71,8 @@ TEST_F(PassMarksTest, EveryRecordOfAGroupHasItsMarkWhateverTheGroupsSize) {
   std::string previous;
   for (const int written : {63, 64, 130}) {
     for (const bool commit_fails : {false, true}) {
-      SCOPED_TRACE(std::to_string(written) + (commit_fails ? " records, failed commit" : " records"));
+      SCOPED_TRACE(std::to_string(written) +
+                   (commit_fails ? " records, failed commit" : " records"));
       test::FaultVfs vfs;
       ASSERT_EQ(t.file.Open(path_), 0);
       const std::string name = "2026-01-" + std::to_string(pass++);
@@ -108,7 +112,8 @@ TEST_F(PassMarksTest, AGroupThatSqliteRollsBackLeavesNoMarkOfItsRecords) {
     ++t.Amount();
     EXPECT_EQ(t.file.Put(), code < 3 ? 0 : kFileSystemError) << t.file.Detail();
   }
-  EXPECT_NE(t.file.Detail().find("Se perdieron 2 escrituras"), std::string::npos) << t.file.Detail();
+  EXPECT_NE(t.file.Detail().find("Se perdieron 2 escrituras"), std::string::npos)
+      << t.file.Detail();
   KeyedFile::Progress progress;
   ASSERT_EQ(t.file.ReadProgress(&progress), 0);
   EXPECT_EQ(progress.marked, 0);
@@ -141,7 +146,8 @@ TEST_F(PassMarksTest, ARecordMovedAheadAfterItsConversionIsMetAgainAsMarked) {
       ASSERT_EQ(other.file.Put(), 0) << other.file.Detail();
     }
   }
-  EXPECT_EQ(met, (std::vector<std::pair<int32_t, bool>>{{1, false}, {2, false}, {3, false}, {4, false}, {5, false}, {9, true}}));
+  EXPECT_EQ(met, (std::vector<std::pair<int32_t, bool>>{
+                     {1, false}, {2, false}, {3, false}, {4, false}, {5, false}, {9, true}}));
   int64_t left = -1;
   EXPECT_EQ(t.file.EndProgress(&left), 0);
   EXPECT_EQ(left, 0);
@@ -185,14 +191,18 @@ TEST_F(PassMarksTest, MarksCountOnlyForTheirOwnPassAndOnlyTheReplacedPassLosesTh
   const struct {
     const char* pass;
     const char* replaces;
-  } others[] = {{"2026-01-01", ""}, {"2026-03-01", ""}, {"2026-03-01", "2026-01-01"}, {"2026-01-15", "2026-01-01"}};
+  } others[] = {{"2026-01-01", ""},
+                {"2026-03-01", ""},
+                {"2026-03-01", "2026-01-01"},
+                {"2026-01-15", "2026-01-01"}};
   for (const auto& [pass, replaces] : others) {
     SCOPED_TRACE(std::string(pass) + " replacing '" + replaces + "'");
     ASSERT_EQ(t.file.Open(path_), 0);
     std::string other_pass;
     EXPECT_EQ(t.file.BeginProgress(pass, replaces, &other_pass), kFileSystemError);
     EXPECT_EQ(other_pass, "2026-02-01");
-    EXPECT_NE(t.file.Detail().find("otra conversión (2026-02-01)"), std::string::npos) << t.file.Detail();
+    EXPECT_NE(t.file.Detail().find("otra conversión (2026-02-01)"), std::string::npos)
+        << t.file.Detail();
     KeyedFile::Progress progress;
     ASSERT_EQ(t.file.ReadProgress(&progress), 0);
     EXPECT_EQ(progress.pass, "2026-02-01");
@@ -252,7 +262,8 @@ TEST_F(PassMarksTest, ARunOfThePassBegunLaterTakesTheFileOverAndTheFirstWritesNo
   ASSERT_EQ(first.file.Next(), 0);
   ++first.Amount();
   EXPECT_EQ(first.file.Put(), kFileLocked);
-  EXPECT_NE(first.file.Detail().find("Otra ejecución de la misma conversión tomó el archivo"), std::string::npos)
+  EXPECT_NE(first.file.Detail().find("Otra ejecución de la misma conversión tomó el archivo"),
+            std::string::npos)
       << first.file.Detail();
   EXPECT_FALSE(first.file.Marked());
 
@@ -281,8 +292,10 @@ TEST_F(PassMarksTest, TheLeftOverCountIsWhatTheFileHoldsWhateverFails) {
     std::string suffix;
     Fault fault;
     const char* name;
-  } faults[] = {{"-journal", Fault::kFullDisk, "a full disk"}, {"-journal", Fault::kWriteError, "a write error"},
-                {"", Fault::kWriteError, "a write error"},     {"-journal", Fault::kSyncError, "a sync error"},
+  } faults[] = {{"-journal", Fault::kFullDisk, "a full disk"},
+                {"-journal", Fault::kWriteError, "a write error"},
+                {"", Fault::kWriteError, "a write error"},
+                {"-journal", Fault::kSyncError, "a sync error"},
                 {"", Fault::kSyncError, "a sync error"}};
   for (const auto& [suffix, fault, name] : faults) {
     bool failed = true;
@@ -314,7 +327,8 @@ TEST_F(PassMarksTest, TheLeftOverCountIsWhatTheFileHoldsWhateverFails) {
       const std::vector<int> amounts = Amounts();
       const auto unconverted = static_cast<int64_t>(std::count(amounts.begin(), amounts.end(), 0));
       ASSERT_EQ(amounts.size(), 5u);
-      EXPECT_TRUE(left == unconverted || left == -1) << left << " left, " << unconverted << " unconverted";
+      EXPECT_TRUE(left == unconverted || left == -1)
+          << left << " left, " << unconverted << " unconverted";
       ASSERT_LT(nth, 200);
     }
   }

@@ -56,9 +56,7 @@ void WriteNumber(const FieldDecl& field, uint8_t* record, int64_t value) {
     case FieldType::CString:
       runtime::WriteCStringField(p, field.size, std::to_string(value));
       break;
-    default:
-      runtime::WriteStringField(p, field.size, std::to_string(value));
-      break;
+    default: runtime::WriteStringField(p, field.size, std::to_string(value)); break;
   }
 }
 
@@ -143,7 +141,8 @@ bool RecordStatements::KeyChanged(size_t k, const std::string& as_read) const {
   return false;
 }
 
-SqliteCode RecordStatements::FindDuplicate(size_t k, const std::string& value, int64_t own_id, bool* taken) {
+SqliteCode RecordStatements::FindDuplicate(size_t k, const std::string& value, int64_t own_id,
+                                           bool* taken) {
   *taken = false;
   const KeyDecl& key = layout_.keys[k];
   if ((key.flags & kDup) != 0) return SqliteCode::kOk;
@@ -210,7 +209,8 @@ SqliteCode RecordStatements::Remove(int64_t id, const std::string& as_read) {
   return rc;
 }
 
-SqliteCode RecordStatements::WriteInPlace(int64_t id, const std::string& as_read, bool* held, bool* torn) {
+SqliteCode RecordStatements::WriteInPlace(int64_t id, const std::string& as_read, bool* held,
+                                          bool* torn) {
   *held = true;
   *torn = false;
   SqliteCode rc{blob_ == nullptr ? sqlite3_blob_open(db_, "main", "records", "data", id, 1, &blob_)
@@ -231,7 +231,8 @@ SqliteCode RecordStatements::WriteInPlace(int64_t id, const std::string& as_read
     return rc;
   }
   *held = stored_ == as_read;
-  if (!*held || std::memcmp(record_, stored_.data(), stored_.size()) == 0) return SqliteCode::kOk;  // nothing to write
+  if (!*held || std::memcmp(record_, stored_.data(), stored_.size()) == 0)
+    return SqliteCode::kOk;  // nothing to write
   rc = SqliteCode{sqlite3_blob_write(blob_, record_, static_cast<int>(layout_.length), 0)};
   *torn = rc != SqliteCode::kOk;
   return rc;

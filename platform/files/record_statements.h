@@ -57,7 +57,9 @@ class RecordStatements {
   // into *row: kRow, kDone when there is none, or an error.
   SqliteCode FirstWithValue(size_t k, const std::string& value, Row* row);
   // The end of the range of key k's columns that begin with `prefix`.
-  std::string RangeEnd(size_t k, const std::string& prefix) const { return PrefixEnd(prefix, column_lengths_[k]); }
+  std::string RangeEnd(size_t k, const std::string& prefix) const {
+    return PrefixEnd(prefix, column_lengths_[k]);
+  }
   // Whether the buffer holds another value than the record `as_read` in a component of key k.
   bool KeyChanged(size_t k, const std::string& as_read) const;
   // Whether a record other than `own_id` holds `value`, the buffer's value of key k, where
@@ -74,7 +76,8 @@ class RecordStatements {
   // The buffer written over record `id`, which must still hold `as_read`: the data, the
   // memos and the key columns in `changed` (a bit per key, the column in columns[k]).
   // kDone or an error.
-  SqliteCode Update(uint64_t changed, int64_t id, const std::string& as_read, const std::vector<std::string>& columns);
+  SqliteCode Update(uint64_t changed, int64_t id, const std::string& as_read,
+                    const std::vector<std::string>& columns);
   // Deletes record `id`, which must still hold `as_read`: kDone or an error.
   SqliteCode Remove(int64_t id, const std::string& as_read);
   // The buffer's data written over record `id` in place, through SQLite's BLOB handle: no
@@ -101,8 +104,8 @@ class RecordStatements {
   const uint8_t* const record_;
   const std::vector<uint8_t*>& memos_;
   Statement max_id_, count_, insert_, remove_;
-  std::deque<Statement> walk_;            // per key
-  std::deque<Statement> first_in_range_;  // per key: the first record of a value's range
+  std::deque<Statement> walk_;             // per key
+  std::deque<Statement> first_in_range_;   // per key: the first record of a value's range
   std::map<uint64_t, Statement> updates_;  // by the set of key columns written
   std::vector<size_t> column_lengths_;     // per key: value bytes + 8 id bytes
   sqlite3_blob* blob_ = nullptr;

@@ -39,32 +39,41 @@ class Statement {
   }
   void Bind(int index, const std::string& bytes) { Bind(index, bytes.data(), bytes.size()); }
   void BindText(int index, std::string_view text) {
-    if (stmt_ != nullptr) sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    if (stmt_ != nullptr)
+      sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
   }
 
   // kRow, kDone or an error code.
-  SqliteCode Step() { return stmt_ != nullptr ? SqliteCode{sqlite3_step(stmt_)} : SqliteCode::kMisuse; }
+  SqliteCode Step() {
+    return stmt_ != nullptr ? SqliteCode{sqlite3_step(stmt_)} : SqliteCode::kMisuse;
+  }
   void Reset() {
     if (stmt_ == nullptr) return;
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
   }
 
-  int Type(int column) const { return stmt_ != nullptr ? sqlite3_column_type(stmt_, column) : SQLITE_NULL; }
-  int64_t Int(int column) const { return stmt_ != nullptr ? sqlite3_column_int64(stmt_, column) : 0; }
+  int Type(int column) const {
+    return stmt_ != nullptr ? sqlite3_column_type(stmt_, column) : SQLITE_NULL;
+  }
+  int64_t Int(int column) const {
+    return stmt_ != nullptr ? sqlite3_column_int64(stmt_, column) : 0;
+  }
   std::string_view Text(int column) const {
     if (stmt_ == nullptr) return {};
     const unsigned char* text = sqlite3_column_text(stmt_, column);
-    return text == nullptr ? std::string_view()
-                           : std::string_view(reinterpret_cast<const char*>(text),
-                                              static_cast<size_t>(sqlite3_column_bytes(stmt_, column)));
+    return text == nullptr
+               ? std::string_view()
+               : std::string_view(reinterpret_cast<const char*>(text),
+                                  static_cast<size_t>(sqlite3_column_bytes(stmt_, column)));
   }
   std::string_view Blob(int column) const {
     if (stmt_ == nullptr) return {};
     const void* blob = sqlite3_column_blob(stmt_, column);
-    return blob == nullptr ? std::string_view()
-                           : std::string_view(static_cast<const char*>(blob),
-                                              static_cast<size_t>(sqlite3_column_bytes(stmt_, column)));
+    return blob == nullptr
+               ? std::string_view()
+               : std::string_view(static_cast<const char*>(blob),
+                                  static_cast<size_t>(sqlite3_column_bytes(stmt_, column)));
   }
 
  private:

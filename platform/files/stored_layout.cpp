@@ -37,8 +37,10 @@ std::string SchemaSql(const RecordLayout& layout) {
       "CREATE TABLE layout_memos (number INTEGER PRIMARY KEY, name TEXT NOT NULL,"
       " size INTEGER NOT NULL);"
       "CREATE TABLE records (id INTEGER PRIMARY KEY, data BLOB NOT NULL";
-  for (size_t k = 1; k <= layout.keys.size(); ++k) sql += ", key" + std::to_string(k) + " BLOB NOT NULL";
-  for (size_t m = 1; m <= layout.memos.size(); ++m) sql += ", memo" + std::to_string(m) + " BLOB NOT NULL";
+  for (size_t k = 1; k <= layout.keys.size(); ++k)
+    sql += ", key" + std::to_string(k) + " BLOB NOT NULL";
+  for (size_t m = 1; m <= layout.memos.size(); ++m)
+    sql += ", memo" + std::to_string(m) + " BLOB NOT NULL";
   sql += ");";
   for (size_t k = 1; k <= layout.keys.size(); ++k) {
     const std::string n = std::to_string(k);
@@ -50,8 +52,10 @@ std::string SchemaSql(const RecordLayout& layout) {
 SqliteCode WriteLayout(sqlite3* db, const RecordLayout& layout) {
   Statement item, field, key, memo;
   SqliteCode rc = item.Prepare(db, "INSERT INTO layout VALUES (?1, ?2)");
-  if (rc == SqliteCode::kOk) rc = field.Prepare(db, "INSERT INTO layout_fields VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
-  if (rc == SqliteCode::kOk) rc = key.Prepare(db, "INSERT INTO layout_keys VALUES (?1, ?2, ?3, ?4)");
+  if (rc == SqliteCode::kOk)
+    rc = field.Prepare(db, "INSERT INTO layout_fields VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+  if (rc == SqliteCode::kOk)
+    rc = key.Prepare(db, "INSERT INTO layout_keys VALUES (?1, ?2, ?3, ?4)");
   if (rc == SqliteCode::kOk) rc = memo.Prepare(db, "INSERT INTO layout_memos VALUES (?1, ?2, ?3)");
   auto run = [&rc](Statement& s) {
     if (rc == SqliteCode::kOk && s.Step() != SqliteCode::kDone) rc = SqliteCode::kError;
@@ -126,14 +130,15 @@ SqliteCode CompareLayout(sqlite3* db, const RecordLayout& layout, std::string* d
     }
     return out;
   };
-  rc = s.Prepare(db,
-                 "SELECT 'record_length ' || value FROM layout WHERE item = 'record_length' "
-                 "UNION ALL SELECT * FROM (SELECT 'field ' || number || ' ' || type || ' ' || offset"
-                 " || ' ' || size || ' ' || digits || ' ' || places FROM layout_fields ORDER BY number) "
-                 "UNION ALL SELECT * FROM (SELECT 'key ' || number || ' ' || flags || ' ' || components"
-                 " FROM layout_keys ORDER BY number) "
-                 "UNION ALL SELECT * FROM (SELECT 'memo ' || number || ' ' || size FROM layout_memos"
-                 " ORDER BY number)");
+  rc = s.Prepare(
+      db,
+      "SELECT 'record_length ' || value FROM layout WHERE item = 'record_length' "
+      "UNION ALL SELECT * FROM (SELECT 'field ' || number || ' ' || type || ' ' || offset"
+      " || ' ' || size || ' ' || digits || ' ' || places FROM layout_fields ORDER BY number) "
+      "UNION ALL SELECT * FROM (SELECT 'key ' || number || ' ' || flags || ' ' || components"
+      " FROM layout_keys ORDER BY number) "
+      "UNION ALL SELECT * FROM (SELECT 'memo ' || number || ' ' || size FROM layout_memos"
+      " ORDER BY number)");
   if (rc != SqliteCode::kOk) return rc;
   std::vector<std::string> stored;
   while ((rc = s.Step()) == SqliteCode::kRow) stored.emplace_back(s.Text(0));

@@ -37,7 +37,8 @@ SuiteJob ReadJob(runtime::File& file) {
   std::array<char, kRecordSize> data{};
   const size_t length = std::min<size_t>(kRecordSize, static_cast<size_t>(size));
   if (file.ReadAt(data.data(), length, 0) != kNoError) return {};
-  return Parse(std::string_view(data.data(), std::find(data.begin(), data.begin() + length, '\0') - data.begin()));
+  return Parse(std::string_view(
+      data.data(), std::find(data.begin(), data.begin() + length, '\0') - data.begin()));
 }
 
 std::string OneLine(std::string text) {
@@ -70,7 +71,8 @@ int SuiteHold::Take(const std::string& path, SuiteJob* recorded) {
 
 int SuiteHold::Record(const SuiteJob& job) {
   if (file_ == nullptr) return kFileSystemError;
-  std::string text = OneLine(job.job) + "\n" + OneLine(job.station) + "\n" + OneLine(job.since) + "\n";
+  std::string text =
+      OneLine(job.job) + "\n" + OneLine(job.station) + "\n" + OneLine(job.since) + "\n";
   text.resize(kRecordSize, '\0');
   return file_->WriteAt(text.data(), text.size(), 0);
 }

@@ -93,7 +93,9 @@ int HoldWrite(const char* path, bool exclusive) {
 int SpillAndWait(const char* path) {
   files::test::SqlFile file(path);
   if (!file.IsOpen()) return 1;
-  if (!file.Exec("PRAGMA cache_size = 2; BEGIN IMMEDIATE; UPDATE records SET data = zeroblob(length(data))").empty()) {
+  if (!file.Exec(
+               "PRAGMA cache_size = 2; BEGIN IMMEDIATE; UPDATE records SET data = zeroblob(length(data))")
+           .empty()) {
     return 2;
   }
   std::printf("spilled\n");
@@ -104,7 +106,9 @@ int SpillAndWait(const char* path) {
 int HoldSuite(const char* path, const char* job) {
   files::SuiteHold hold;
   files::SuiteJob recorded;
-  if (hold.Take(path, &recorded) != 0 || hold.Record({job, "otra", "12/12/2026 a las 07:05AM"}) != 0) return 1;
+  if (hold.Take(path, &recorded) != 0 ||
+      hold.Record({job, "otra", "12/12/2026 a las 07:05AM"}) != 0)
+    return 1;
   std::printf("held\n");
   std::fflush(stdout);
   for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
@@ -134,10 +138,12 @@ int Tick(int times) {
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "rewrite") == 0) return Rewrite(argv[2]);
   if (argc == 4 && std::strcmp(argv[1], "lock") == 0) return HoldLock(argv[2], std::atoi(argv[3]));
-  if (argc >= 3 && std::strcmp(argv[1], "hold") == 0 && (argc == 3 || (argc == 4 && std::strcmp(argv[3], "exclusive") == 0))) {
+  if (argc >= 3 && std::strcmp(argv[1], "hold") == 0 &&
+      (argc == 3 || (argc == 4 && std::strcmp(argv[3], "exclusive") == 0))) {
     return HoldWrite(argv[2], argc == 4);
   }
-  if (argc == 4 && std::strcmp(argv[1], "deny-write") == 0) return HoldShare(argv[2], std::atoi(argv[3]));
+  if (argc == 4 && std::strcmp(argv[1], "deny-write") == 0)
+    return HoldShare(argv[2], std::atoi(argv[3]));
   if (argc == 3 && std::strcmp(argv[1], "spill") == 0) return SpillAndWait(argv[2]);
   if (argc == 4 && std::strcmp(argv[1], "suite-hold") == 0) return HoldSuite(argv[2], argv[3]);
   if (argc == 4 && std::strcmp(argv[1], "run") == 0) return HoldAndRun(argv[2], argv[3]);

@@ -12,7 +12,8 @@ namespace files::test {
 
 class TestProcess : public runtime::test::ChildProcess {
  public:
-  TestProcess(const char* program, std::vector<std::string> args) : ChildProcess(WithProgram(program, std::move(args))) {}
+  TestProcess(const char* program, std::vector<std::string> args)
+      : ChildProcess(WithProgram(program, std::move(args))) {}
 
   // Waits for the process to end; true when it was killed (runtime::test::KillThisProcess,
   // or Kill) rather than ending by itself.
@@ -33,8 +34,9 @@ class HoldingStation : public TestProcess {
   enum class Hold { kWrite, kExclusive };
 
   HoldingStation(const char* helper, const std::string& path, Hold hold = Hold::kWrite)
-      : TestProcess(helper, hold == Hold::kExclusive ? std::vector<std::string>{"hold", path, "exclusive"}
-                                                     : std::vector<std::string>{"hold", path}),
+      : TestProcess(helper, hold == Hold::kExclusive
+                                ? std::vector<std::string>{"hold", path, "exclusive"}
+                                : std::vector<std::string>{"hold", path}),
         holds_(ReadLine() == "held") {}
 
   // False when the helper could not take the file.
@@ -50,7 +52,8 @@ class HoldingStation : public TestProcess {
 inline bool HasLiveJournal(const std::string& path) {
   std::ifstream journal(path + "-journal", std::ios::binary);
   char magic[8] = {};
-  return journal.read(magic, sizeof magic) && std::string(magic, sizeof magic) != std::string(8, '\0');
+  return journal.read(magic, sizeof magic) &&
+         std::string(magic, sizeof magic) != std::string(8, '\0');
 }
 
 // A writer killed by SIGKILL inside a transaction that has already written into `path`:

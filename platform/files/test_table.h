@@ -15,10 +15,8 @@ namespace files::test {
 
 // CODE LONG, NAME CSTRING(11), CITY STRING(8), AMOUNT DECIMAL(9,2), TAG BYTE.
 inline constexpr FieldDecl kFields[] = {
-    {"T:CODE", FieldType::Long, 0, 4, 0, 0},
-    {"T:NAME", FieldType::CString, 4, 11, 0, 0},
-    {"T:CITY", FieldType::String, 15, 8, 0, 0},
-    {"T:AMOUNT", FieldType::Decimal, 23, 5, 9, 2},
+    {"T:CODE", FieldType::Long, 0, 4, 0, 0},    {"T:NAME", FieldType::CString, 4, 11, 0, 0},
+    {"T:CITY", FieldType::String, 15, 8, 0, 0}, {"T:AMOUNT", FieldType::Decimal, 23, 5, 9, 2},
     {"T:TAG", FieldType::Byte, 28, 1, 0, 0},
 };
 inline constexpr KeyPart kByCode[] = {{0, false}};

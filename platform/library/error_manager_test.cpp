@@ -27,7 +27,8 @@ TEST(ErrorManager, FillsPlaceholdersAndReturnsTheMessageLevel) {
   errors.SetField("Precio Menor");
   EXPECT_EQ(errors.ThrowMessage(kMsgNotInList, "'1','2','3'"), kLevelNotify);
   EXPECT_EQ(errors.ThrowFile(kMsgDeleteRestricted, "SaldoBancos", ""), kLevelNotify);
-  EXPECT_EQ(errors.ThrowFile(kMsgCreateFailed, "C:\\datos\\BANCOS.VQF", "Access Denied"), kLevelFatal);
+  EXPECT_EQ(errors.ThrowFile(kMsgCreateFailed, "C:\\datos\\BANCOS.VQF", "Access Denied"),
+            kLevelFatal);
 
   ASSERT_EQ(display.shown.size(), 4u);
   EXPECT_EQ(display.shown[0].title, "Error de rango");

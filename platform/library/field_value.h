@@ -31,12 +31,12 @@ void SetFieldNumber(const files::FieldDecl& field, uint8_t* record, double value
 
 // Assigns `from`'s value to `to`: byte for byte between fields of one type and size, else
 // through the value's text (a LONG code into a CSTRING takes its decimal text).
-void CopyField(const files::FieldDecl& from, const uint8_t* from_record,
-               const files::FieldDecl& to, uint8_t* to_record);
+void CopyField(const files::FieldDecl& from, const uint8_t* from_record, const files::FieldDecl& to,
+               uint8_t* to_record);
 
 // Whether two fields hold the same value: numbers by value, texts as blank-padded texts,
 // upper-cased when no_case is set; a number and a text through the number's text.
-bool SameValue(const files::FieldDecl& a, const uint8_t* a_record,
-               const files::FieldDecl& b, const uint8_t* b_record, bool no_case);
+bool SameValue(const files::FieldDecl& a, const uint8_t* a_record, const files::FieldDecl& b,
+               const uint8_t* b_record, bool no_case);
 
 }  // namespace library

@@ -81,8 +81,8 @@ void FileManager::InitFile(RecordDriver* file, ErrorManager* errors) {
 
 void FileManager::AddKey(int key, std::string_view description, bool auto_increment) {
   const files::KeyDecl& decl = layout_->keys[key];
-  keys_.push_back({key, std::string(description), auto_increment,
-                   (decl.flags & files::kDup) != 0, (decl.flags & files::kNoCase) != 0});
+  keys_.push_back({key, std::string(description), auto_increment, (decl.flags & files::kDup) != 0,
+                   (decl.flags & files::kNoCase) != 0});
   if (decl.flags & files::kPrimary) primary_key_ = key;
   if (auto_increment) auto_increment_key_ = key;
 }
@@ -236,8 +236,8 @@ int FileManager::SetStart(int key) {
 }
 
 int FileManager::Next() {
-  return Run([](RecordDriver& f) { return f.Next(); }, kMsgAccessFailed,
-             files::kRecordNotAvailable, true);
+  return Run([](RecordDriver& f) { return f.Next(); }, kMsgAccessFailed, files::kRecordNotAvailable,
+             true);
 }
 
 int FileManager::Insert() {

@@ -48,7 +48,9 @@ TEST_F(LineReaderTest, TakesUtf8LinesAsTheyAreAndOthersAsCodePage1252) {
       // A UTF-8 lead byte without its continuation, and an overlong form, are not UTF-8.
       {"\xC3(\r\n\xC0\xAF\r\n", {"Ã(", "À¯"}},
       // The driver's own rules come through: tabs every 8 columns, blanks cut, Ctrl-Z ends.
-      {"a\tb   \r\nfin\x1A" "basura\r\n", {"a       b", "fin"}},
+      {"a\tb   \r\nfin\x1A"
+       "basura\r\n",
+       {"a       b", "fin"}},
   };
   for (const Case& c : cases) EXPECT_EQ(ReadAll(c.bytes), c.lines) << c.bytes;
 }

@@ -205,8 +205,8 @@ int RelationManager::CheckChange(ChangeFiles& files, const uint8_t* old_record,
     });
     if (referenced) {
       return me_->errors()->ThrowFile(
-          new_record != nullptr ? kMsgUpdateRestricted : kMsgDeleteRestricted,
-          other.me()->label(), "");
+          new_record != nullptr ? kMsgUpdateRestricted : kMsgDeleteRestricted, other.me()->label(),
+          "");
     }
     if (level != kLevelBenign) return level;
   }

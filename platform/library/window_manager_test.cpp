@@ -36,9 +36,16 @@ ui::WindowDescription Described(Locals& loc) {
               {.type = ControlType::Entry, .name = "?PRIMERO", .use = ui::UseText(loc.first)},
               {.type = ControlType::Text, .name = "?NOTA", .use = ui::UseText(loc.note)},
               {.type = ControlType::List, .name = "?LISTA", .rows = &loc.rows},
-              {.type = ControlType::List, .name = "?ELIGE", .use = ui::UseText(loc.choice), .rows = &loc.rows, .drop = true},
+              {.type = ControlType::List,
+               .name = "?ELIGE",
+               .use = ui::UseText(loc.choice),
+               .rows = &loc.rows,
+               .drop = true},
               {.type = ControlType::Entry, .name = "?SEGUNDO", .use = ui::UseText(loc.second)},
-              {.type = ControlType::Button, .name = "?ACEPTAR", .text = "&Aceptar", .is_default = loc.has_default},
+              {.type = ControlType::Button,
+               .name = "?ACEPTAR",
+               .text = "&Aceptar",
+               .is_default = loc.has_default},
               {.type = ControlType::Button, .name = "?OTRO", .text = "&Otro"},
           }};
 }
@@ -84,19 +91,38 @@ TEST(EnterKey, ActsByTheKindOfControlWithTheFocus) {
   };
   const Case cases[] = {
       {"entry: moves on like Tab",
-       [](auto& s) { s.Type("?PRIMERO", "abc").Enter(); }, true, {1}, "?NOTA"},
-      {"button: presses it",
-       [](auto& s) { s.Click("?OTRO").Enter(); }, true, {7, 7}, "?OTRO"},
+       [](auto& s) { s.Type("?PRIMERO", "abc").Enter(); },
+       true,
+       {1},
+       "?NOTA"},
+      {"button: presses it", [](auto& s) { s.Click("?OTRO").Enter(); }, true, {7, 7}, "?OTRO"},
       {"text box: breaks the line",
-       [](auto& s) { s.Type("?NOTA", "línea").Enter(); }, true, {}, "?NOTA"},
+       [](auto& s) { s.Type("?NOTA", "línea").Enter(); },
+       true,
+       {},
+       "?NOTA"},
       {"list: presses the default button",
-       [](auto& s) { s.Choose("?LISTA", 2).Enter(); }, true, {6}, "?LISTA"},
+       [](auto& s) { s.Choose("?LISTA", 2).Enter(); },
+       true,
+       {6},
+       "?LISTA"},
       {"list, no default button: nothing",
-       [](auto& s) { s.Choose("?LISTA", 2).Enter(); }, false, {}, "?LISTA"},
+       [](auto& s) { s.Choose("?LISTA", 2).Enter(); },
+       false,
+       {},
+       "?LISTA"},
       {"drop-down list: moves on like Tab",
-       [](auto& s) { s.Choose("?ELIGE", 1).Enter(); }, true, {4}, "?SEGUNDO"},
+       [](auto& s) { s.Choose("?ELIGE", 1).Enter(); },
+       true,
+       {4},
+       "?SEGUNDO"},
       {"keys typed ahead are thrown away",
-       [](auto& s) { s.Type("?PRIMERO", "abc").Keys({13, 'x', 'y'}).Keys({'z'}); }, true, {1}, "?NOTA"},
+       [](auto& s) {
+         s.Type("?PRIMERO", "abc").Keys({13, 'x', 'y'}).Keys({'z'});
+       },
+       true,
+       {1},
+       "?NOTA"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -157,9 +183,8 @@ TEST(ProcedureFrame, ButtonActionsFatalLevelsAndNestedWindowsSetTheResponse) {
   {
     Session s;
     s.screen.Click("?OTRO").Click("?OTRO");
-    const std::vector<int> accepted = RunProcedure(s, [](TestWindow& w) {
-      w.on_other = [](TestWindow&) { return kLevelFatal; };
-    });
+    const std::vector<int> accepted = RunProcedure(
+        s, [](TestWindow& w) { w.on_other = [](TestWindow&) { return kLevelFatal; }; });
     EXPECT_EQ(ThreadWindowGlobals().ResponseGlobal, kRequestCancelled);
     EXPECT_EQ(accepted, (std::vector<int>{7}));
   }
@@ -171,13 +196,16 @@ TEST(ProcedureFrame, ButtonActionsFatalLevelsAndNestedWindowsSetTheResponse) {
     std::string named_inside, named_after;
     RunProcedure(s, [&](TestWindow& outer) {
       outer.on_other = [&](TestWindow& self) {
-        RunProcedure(s, [&](TestWindow& inner) {
-          inner.AddButtonAction(6, kRequestCompleted);
-          inner.on_other = [&](TestWindow&) {
-            named_inside = NamedProcedure(s.errors);
-            return kLevelBenign;
-          };
-        }, "Interna");
+        RunProcedure(
+            s,
+            [&](TestWindow& inner) {
+              inner.AddButtonAction(6, kRequestCompleted);
+              inner.on_other = [&](TestWindow&) {
+                named_inside = NamedProcedure(s.errors);
+                return kLevelBenign;
+              };
+            },
+            "Interna");
         after_nested = ThreadWindowGlobals().ResponseGlobal;
         named_after = NamedProcedure(s.errors);
         self.Reset(false);

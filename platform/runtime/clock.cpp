@@ -17,7 +17,8 @@ constexpr sys_days kDayZero = sys_days(std::chrono::year(1799) / 12 / 31);
 }  // namespace
 
 int32_t DayNumber(const CivilDate& date) {
-  const year_month_day ymd{std::chrono::year(date.year), std::chrono::month(static_cast<unsigned>(date.month)),
+  const year_month_day ymd{std::chrono::year(date.year),
+                           std::chrono::month(static_cast<unsigned>(date.month)),
                            std::chrono::day(static_cast<unsigned>(date.day))};
   if (date.year < 1800 || date.year > 9999 || date.month < 1 || date.day < 1 || !ymd.ok()) return 0;
   return static_cast<int32_t>((sys_days(ymd) - kDayZero).count());
@@ -26,7 +27,8 @@ int32_t DayNumber(const CivilDate& date) {
 std::optional<CivilDate> DateOfDay(int32_t day) {
   if (day < 1 || day > kLastDayNumber) return std::nullopt;
   const year_month_day ymd{kDayZero + std::chrono::days(day)};
-  return CivilDate{static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
+  return CivilDate{static_cast<int>(ymd.year()),
+                   static_cast<int>(static_cast<unsigned>(ymd.month())),
                    static_cast<int>(static_cast<unsigned>(ymd.day()))};
 }
 

@@ -12,7 +12,7 @@
 
 namespace runtime {
 
-constexpr int32_t kLastDayNumber = 2994988;  // 31 December 9999
+constexpr int32_t kLastDayNumber = 2994988;   // 31 December 9999
 constexpr int32_t kLastClockValue = 8640000;  // 23:59:59.99
 
 struct CivilDate {

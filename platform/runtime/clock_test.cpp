@@ -10,21 +10,23 @@ TEST(Clock, DayNumbersCountFromTheFirstOf1800) {
     CivilDate date;
     int32_t day;
   } cases[] = {
-      {{1800, 1, 1}, 1},         {{1800, 3, 1}, 60},     // 1800 is no leap year
-      {{1970, 1, 1}, 62092},     {{2000, 2, 29}, 73108},
-      {{2026, 12, 10}, 82889},   {{9999, 12, 31}, kLastDayNumber},
+      {{1800, 1, 1}, 1},       {{1800, 3, 1}, 60},  // 1800 is no leap year
+      {{1970, 1, 1}, 62092},   {{2000, 2, 29}, 73108},
+      {{2026, 12, 10}, 82889}, {{9999, 12, 31}, kLastDayNumber},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(DayNumber(c.date), c.day) << c.day;
     const std::optional<CivilDate> back = DateOfDay(c.day);
     ASSERT_TRUE(back.has_value());
-    EXPECT_EQ(back->year * 10000 + back->month * 100 + back->day, c.date.year * 10000 + c.date.month * 100 + c.date.day);
+    EXPECT_EQ(back->year * 10000 + back->month * 100 + back->day,
+              c.date.year * 10000 + c.date.month * 100 + c.date.day);
   }
 }
 
 TEST(Clock, ImpossibleDatesAndTimesAreZero) {
-  for (const CivilDate& d : {CivilDate{1799, 12, 31}, CivilDate{2023, 2, 29}, CivilDate{2024, 13, 1},
-                             CivilDate{2024, 4, 31}, CivilDate{10000, 1, 1}, CivilDate{2024, 0, 1}}) {
+  for (const CivilDate& d :
+       {CivilDate{1799, 12, 31}, CivilDate{2023, 2, 29}, CivilDate{2024, 13, 1},
+        CivilDate{2024, 4, 31}, CivilDate{10000, 1, 1}, CivilDate{2024, 0, 1}}) {
     EXPECT_EQ(DayNumber(d), 0) << d.year << "-" << d.month << "-" << d.day;
   }
   EXPECT_FALSE(DateOfDay(0).has_value());

@@ -15,8 +15,8 @@ TEST(Cp1252, MapsTheHighRangeAndReplacesWhatItCannotHold) {
   EXPECT_EQ(Cp1252ToUtf8("\x80\xF1\xC1\x9A"), "€ñÁš");
   EXPECT_EQ(Utf8ToCp1252("año €"), "a\xF1o \x80");
   EXPECT_EQ(Utf8ToCp1252("漢x"), "?x");
-  EXPECT_EQ(Utf8ToCp1252("\xC3"), "?");         // truncated sequence
-  EXPECT_EQ(Utf8ToCp1252("\xC0\xAF"), "??");    // overlong form of "/"
+  EXPECT_EQ(Utf8ToCp1252("\xC3"), "?");       // truncated sequence
+  EXPECT_EQ(Utf8ToCp1252("\xC0\xAF"), "??");  // overlong form of "/"
 }
 
 TEST(Cp1252, UpperCoversTheAccentedLetters) {

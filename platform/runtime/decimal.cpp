@@ -75,7 +75,9 @@ std::string FixedText(Int128 units, int places) {
 constexpr uint8_t kNotDigits = 0xFF;
 constexpr std::array<uint8_t, 256> kPackedValue = [] {
   std::array<uint8_t, 256> v{};
-  for (int b = 0; b < 256; ++b) v[b] = (b >> 4) > 9 || (b & 0x0F) > 9 ? kNotDigits : static_cast<uint8_t>((b >> 4) * 10 + (b & 0x0F));
+  for (int b = 0; b < 256; ++b)
+    v[b] = (b >> 4) > 9 || (b & 0x0F) > 9 ? kNotDigits
+                                          : static_cast<uint8_t>((b >> 4) * 10 + (b & 0x0F));
   return v;
 }();
 constexpr std::array<uint8_t, 100> kPackedByte = [] {
@@ -116,7 +118,8 @@ uint64_t PackedNumber(uint64_t packed) {
 // written as such.
 template <typename Magnitude>
 void WritePacked(Magnitude magnitude, bool negative, uint8_t* field, size_t size) {
-  field[size - 1] = static_cast<uint8_t>(static_cast<int>(magnitude % 10) << 4 | (negative ? 0xD : 0x0));
+  field[size - 1] =
+      static_cast<uint8_t>(static_cast<int>(magnitude % 10) << 4 | (negative ? 0xD : 0x0));
   magnitude /= 10;
   size_t i = size - 1;
   for (; i >= 4; i -= 4) {
@@ -165,7 +168,8 @@ std::optional<Decimal> Decimal::Parse(std::string_view text) {
   const std::string_view whole = text.substr(0, point);
   std::string_view fraction = point == text.size() ? std::string_view() : text.substr(point + 1);
   if (whole.empty() && fraction.empty()) return std::nullopt;
-  while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);  // trailing zeros say nothing
+  while (!fraction.empty() && fraction.back() == '0')
+    fraction.remove_suffix(1);  // trailing zeros say nothing
   if (fraction.size() > static_cast<size_t>(kMaxPlaces)) return std::nullopt;
 
   // The first 18 digits are gathered in 64 bits (the digit limit cannot be reached there),
@@ -229,7 +233,8 @@ std::optional<Decimal> Decimal::Fit(int digits, int places) const {
   // 10^(digits - places + r.places_); no Decimal reaches 10^kMaxDigits. Compared so, the
   // test needs no 128-bit division.
   const int limit = digits - places + r.places_;
-  if (limit < kMaxDigits && Abs128(r.units_) >= kPow10[static_cast<size_t>(limit)]) return std::nullopt;
+  if (limit < kMaxDigits && Abs128(r.units_) >= kPow10[static_cast<size_t>(limit)])
+    return std::nullopt;
   return r;
 }
 
@@ -246,7 +251,8 @@ Decimal operator-(const Decimal& a, const Decimal& b) { return a + -b; }
 
 Decimal operator*(const Decimal& a, const Decimal& b) {
   Int128 product;
-  if (MulOverflows(a.units_, b.units_, &product)) throw DecimalError("decimal result beyond 38 digits");
+  if (MulOverflows(a.units_, b.units_, &product))
+    throw DecimalError("decimal result beyond 38 digits");
   const int places = a.places_ + b.places_;
   return Decimal::Make(product, places).Truncate(Decimal::kMaxPlaces);
 }
@@ -315,7 +321,8 @@ std::string RealToText(double value) {
   } else if (point >= static_cast<int>(digits.size())) {
     out += digits + std::string(static_cast<size_t>(point) - digits.size(), '0');
   } else {
-    out += digits.substr(0, static_cast<size_t>(point)) + "." + digits.substr(static_cast<size_t>(point));
+    out += digits.substr(0, static_cast<size_t>(point)) + "." +
+           digits.substr(static_cast<size_t>(point));
   }
   return out;
 }

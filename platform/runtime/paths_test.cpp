@@ -14,7 +14,8 @@ TEST(PathsTest, JoinClipsTheFolderAndUsesThePlatformSeparator) {
   struct Case {
     std::string folder, name, expected;
   } cases[] = {
-      {"D:" + sep + "SUITE" + sep + "DADM   ", "CFPARAME.VQF", "D:" + sep + "SUITE" + sep + "DADM" + sep + "CFPARAME.VQF"},
+      {"D:" + sep + "SUITE" + sep + "DADM   ", "CFPARAME.VQF",
+       "D:" + sep + "SUITE" + sep + "DADM" + sep + "CFPARAME.VQF"},
       {" ", "BANCOS.VQF", sep + "BANCOS.VQF"},
       {"", "BANCOS.VQF", sep + "BANCOS.VQF"},
       {"  lead", "x", "  lead" + sep + "x"},  // only trailing blanks go
@@ -32,7 +33,8 @@ TEST(PathsTest, ShortPathOfTheEmptyPathIsTheCurrentFoldersShortForm) {
 // The program keeps its data root in the short form and shows the long one.
 TEST(PathsTest, TheLongFormOfTheShortFormIsThePathItself) {
   const test::TestFolder parent;
-  const std::filesystem::path folder = parent.path() / u8"Carpeta del programa con un nombre largo ñ";
+  const std::filesystem::path folder =
+      parent.path() / u8"Carpeta del programa con un nombre largo ñ";
   std::filesystem::create_directory(folder);
   const std::u8string utf8 = folder.u8string();
   const std::string path(utf8.begin(), utf8.end());

@@ -18,7 +18,8 @@ namespace {
 int Count(std::string_view text) {
   int value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > 255) return 0;
+  if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > 255)
+    return 0;
   return value;
 }
 
@@ -32,7 +33,8 @@ std::string FormatNumber(const Decimal& value, std::string_view picture) {
   const size_t point = rest.find('.');
   const int width = Count(rest.substr(0, point));
   const int places = point == std::string_view::npos ? 0 : Count(rest.substr(point + 1));
-  if (width == 0 || (point != std::string_view::npos && places == 0) || places > Decimal::kMaxPlaces) {
+  if (width == 0 || (point != std::string_view::npos && places == 0) ||
+      places > Decimal::kMaxPlaces) {
     BadPicture(picture);
   }
 
@@ -76,7 +78,8 @@ std::string FormatTime(int32_t clock, std::string_view picture) {
   if (!time) return std::string(7, ' ');
   const int hour12 = time->hour % 12 == 0 ? 12 : time->hour % 12;
   char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d:%02d%s", hour12, time->minute, time->hour < 12 ? "AM" : "PM");
+  std::snprintf(buf, sizeof buf, "%02d:%02d%s", hour12, time->minute,
+                time->hour < 12 ? "AM" : "PM");
   return buf;
 }
 

@@ -16,7 +16,8 @@ namespace runtime::test {
 TestFolder::TestFolder() {
   std::random_device random;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    path_ = std::filesystem::temp_directory_path() / ("dinarvex-test-" + std::to_string(random() % 1000000000));
+    path_ = std::filesystem::temp_directory_path() /
+            ("dinarvex-test-" + std::to_string(random() % 1000000000));
     std::error_code error;
     if (std::filesystem::create_directory(path_, error)) return;
   }

@@ -58,7 +58,8 @@ inline constexpr int kKilledExitCode = 137;
 class ChildProcess {
  public:
   // `arguments` begins with the program's path; it runs in `folder` (empty: this one's).
-  explicit ChildProcess(const std::vector<std::string>& arguments, const std::filesystem::path& folder = {});
+  explicit ChildProcess(const std::vector<std::string>& arguments,
+                        const std::filesystem::path& folder = {});
   ~ChildProcess();  // kills it when it still runs
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -75,7 +76,7 @@ class ChildProcess {
  private:
   intptr_t process_ = -1;  // the pid on POSIX, the process HANDLE on Windows
   intptr_t output_ = -1;   // the read end of its standard output
-  std::string pending_;  // read but not yet returned
+  std::string pending_;    // read but not yet returned
 
   // Up to `size` bytes of its output; 0 at the end.
   size_t ReadSome(char* buffer, size_t size);

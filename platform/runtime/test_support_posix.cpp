@@ -12,7 +12,9 @@ extern char** environ;
 
 namespace runtime::test {
 
-void SetEnvironment(const std::string& name, const std::string& value) { setenv(name.c_str(), value.c_str(), 1); }
+void SetEnvironment(const std::string& name, const std::string& value) {
+  setenv(name.c_str(), value.c_str(), 1);
+}
 
 void UnsetEnvironment(const std::string& name) { unsetenv(name.c_str()); }
 
@@ -27,7 +29,8 @@ void KillThisProcess() {
   std::_Exit(kKilledExitCode);  // not reached: SIGKILL cannot be caught
 }
 
-ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const std::filesystem::path& folder) {
+ChildProcess::ChildProcess(const std::vector<std::string>& arguments,
+                           const std::filesystem::path& folder) {
   int out[2];
   if (pipe(out) != 0) return;
   posix_spawn_file_actions_t actions;

@@ -58,7 +58,8 @@ void KillThisProcess() {
   std::_Exit(kKilledExitCode);  // not reached: the process ends inside TerminateProcess
 }
 
-ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const std::filesystem::path& folder) {
+ChildProcess::ChildProcess(const std::vector<std::string>& arguments,
+                           const std::filesystem::path& folder) {
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE read_end = nullptr, write_end = nullptr;
   if (!CreatePipe(&read_end, &write_end, &inheritable, 0)) return;
@@ -102,7 +103,8 @@ size_t ChildProcess::ReadSome(char* buffer, size_t size) {
   // every writer to close is not enough: wine's desktop process, when the child starts it,
   // inherits the child's standard output and outlives it.
   for (;;) {
-    const bool ended = process_ == -1 || WaitForSingleObject(AsHandle(process_), 0) == WAIT_OBJECT_0;
+    const bool ended =
+        process_ == -1 || WaitForSingleObject(AsHandle(process_), 0) == WAIT_OBJECT_0;
     DWORD available = 0;
     if (!PeekNamedPipe(AsHandle(output_), nullptr, 0, nullptr, &available, nullptr)) return 0;
     if (available > 0) {

@@ -19,7 +19,9 @@ std::string_view Left(std::string_view utf8, size_t n) {
   return utf8.substr(0, i);
 }
 
-std::string FitCString(std::string_view utf8, size_t n) { return std::string(Left(utf8, n == 0 ? 0 : n - 1)); }
+std::string FitCString(std::string_view utf8, size_t n) {
+  return std::string(Left(utf8, n == 0 ? 0 : n - 1));
+}
 
 std::string FitString(std::string_view utf8, size_t n) {
   std::string out(Left(utf8, n));

@@ -29,14 +29,16 @@ TEST(Text, ComparePaddedTreatsTrailingBlanksAsEqual) {
   EXPECT_TRUE(EqualPadded("ABC", "ABC   "));
   EXPECT_TRUE(EqualPadded("", "  "));
   EXPECT_FALSE(EqualPadded("ABC", "ABCD"));
-  EXPECT_LT(ComparePadded("AB", "AB!"), 0);  // "!" sorts above the padding blank
+  EXPECT_LT(ComparePadded("AB", "AB!"), 0);     // "!" sorts above the padding blank
   EXPECT_LT(ComparePadded("AB\x01", "AB"), 0);  // 0x01 sorts below the blank
 }
 
 TEST(Text, CStringFieldIsNulTerminatedAndCodePage1252) {
   std::vector<uint8_t> field(6, 0xAA);
   WriteCStringField(field.data(), field.size(), "Peñalver");
-  EXPECT_EQ(std::string(field.begin(), field.end()), std::string("Pe\xF1" "al\0", 6));
+  EXPECT_EQ(std::string(field.begin(), field.end()), std::string("Pe\xF1"
+                                                                 "al\0",
+                                                                 6));
   EXPECT_EQ(ReadCStringField(field.data(), field.size()), "Peñal");
 }
 
@@ -56,7 +58,8 @@ TEST(Text, FieldWritersNeverPassTheFieldWhateverTheBytes) {
                                      "\xC3", "ñ\xBF\xBF"};
   for (int k = 0; k < 300; ++k) {
     std::string bytes(random() % 20, '\0');
-    for (char& c : bytes) c = static_cast<char>(random() % 3 == 0 ? 'a' + random() % 26 : 0x80 + random() % 128);
+    for (char& c : bytes)
+      c = static_cast<char>(random() % 3 == 0 ? 'a' + random() % 26 : 0x80 + random() % 128);
     inputs.push_back(bytes);
   }
   for (size_t n = 1; n <= 8; ++n) {
@@ -65,7 +68,8 @@ TEST(Text, FieldWritersNeverPassTheFieldWhateverTheBytes) {
       auto cstring = std::make_unique<uint8_t[]>(n);
       WriteCStringField(cstring.get(), n, input);
       const std::string kept = converted.substr(0, n - 1);
-      EXPECT_EQ(std::string(cstring.get(), cstring.get() + n), kept + std::string(n - kept.size(), '\0'));
+      EXPECT_EQ(std::string(cstring.get(), cstring.get() + n),
+                kept + std::string(n - kept.size(), '\0'));
       EXPECT_EQ(Utf8ToCp1252(FitCString(input, n)), kept);
       auto string = std::make_unique<uint8_t[]>(n);
       WriteStringField(string.get(), n, input);

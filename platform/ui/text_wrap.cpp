@@ -8,7 +8,9 @@ namespace {
 // The length of the UTF-8 character that begins at `at`.
 size_t CharLength(std::string_view text, size_t at) {
   size_t length = 1;
-  while (at + length < text.size() && (static_cast<unsigned char>(text[at + length]) & 0xC0) == 0x80) ++length;
+  while (at + length < text.size() &&
+         (static_cast<unsigned char>(text[at + length]) & 0xC0) == 0x80)
+    ++length;
   return length;
 }
 
@@ -32,10 +34,12 @@ void WrapLine(std::string_view line, int max_width, const TextWidth& width, std:
   size_t at = 0;
   while (at < line.size()) {
     const size_t blank = line.find(' ', at);
-    std::string_view word = line.substr(at, blank == std::string_view::npos ? std::string_view::npos : blank - at);
+    std::string_view word =
+        line.substr(at, blank == std::string_view::npos ? std::string_view::npos : blank - at);
     at = blank == std::string_view::npos ? line.size() : blank + 1;
     for (;;) {
-      const std::string joined = current.empty() ? std::string(word) : current + " " + std::string(word);
+      const std::string joined =
+          current.empty() ? std::string(word) : current + " " + std::string(word);
       if (width(joined) <= max_width) {
         current = joined;
         break;
@@ -64,8 +68,9 @@ std::string WrapText(std::string_view text, int max_width, const TextWidth& widt
   size_t start = 0;
   for (;;) {
     const size_t end = text.find('\n', start);
-    WrapLine(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start), max_width,
-             width, &out);
+    WrapLine(
+        text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start),
+        max_width, width, &out);
     if (end == std::string_view::npos) return out;
     out += '\n';
     start = end + 1;

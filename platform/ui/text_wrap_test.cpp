@@ -30,15 +30,16 @@ TEST_P(WrapTextTest, LinesFitAndNothingIsLost) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WrapTextTest,
-    testing::Values(WrapCase{"ShortTextAsItIs", "Fin del proceso", 640, "Fin del proceso"},
-                    WrapCase{"AtBlanks", "uno dos tres cuatro", 70, "uno dos\ntres\ncuatro"},
-                    WrapCase{"OwnLineBreaksStay", "uno dos\n\ntres cuatro cinco", 110,
-                             "uno dos\n\ntres cuatro\ncinco"},
-                    WrapCase{"LongPathAfterItsSeparators", "La ruta /aaaa/bbbb/cccc/dddd es larga", 100,
-                             "La ruta\n/aaaa/\nbbbb/cccc/\ndddd es\nlarga"},
-                    WrapCase{"WindowsPath", "C:\\SUITE\\DATOS\\ADM", 100, "C:\\SUITE\\\nDATOS\\ADM"},
-                    WrapCase{"WordWithoutSeparators", "abcdefghijklmnop", 50, "abcde\nfghij\nklmno\np"},
-                    WrapCase{"AccentedLettersStayWhole", "ñññññññ", 30, "ñññ\nñññ\nñ"}),
+    testing::Values(
+        WrapCase{"ShortTextAsItIs", "Fin del proceso", 640, "Fin del proceso"},
+        WrapCase{"AtBlanks", "uno dos tres cuatro", 70, "uno dos\ntres\ncuatro"},
+        WrapCase{"OwnLineBreaksStay", "uno dos\n\ntres cuatro cinco", 110,
+                 "uno dos\n\ntres cuatro\ncinco"},
+        WrapCase{"LongPathAfterItsSeparators", "La ruta /aaaa/bbbb/cccc/dddd es larga", 100,
+                 "La ruta\n/aaaa/\nbbbb/cccc/\ndddd es\nlarga"},
+        WrapCase{"WindowsPath", "C:\\SUITE\\DATOS\\ADM", 100, "C:\\SUITE\\\nDATOS\\ADM"},
+        WrapCase{"WordWithoutSeparators", "abcdefghijklmnop", 50, "abcde\nfghij\nklmno\np"},
+        WrapCase{"AccentedLettersStayWhole", "ñññññññ", 30, "ñññ\nñññ\nñ"}),
     [](const testing::TestParamInfo<WrapCase>& info) { return std::string(info.param.what); });
 
 // A long message: every line within the width, and the words in their order.
@@ -55,8 +56,10 @@ TEST(WrapTextLongTest, EveryLineFitsAndTheWordsStay) {
   std::string original;
   for (char c : text) original += c == '\n' ? ' ' : c;
   std::string compact_joined, compact_original;
-  for (char c : joined) if (c != ' ') compact_joined += c;
-  for (char c : original) if (c != ' ') compact_original += c;
+  for (char c : joined)
+    if (c != ' ') compact_joined += c;
+  for (char c : original)
+    if (c != ' ') compact_original += c;
   EXPECT_EQ(compact_joined, compact_original);
 }
 

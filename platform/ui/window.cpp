@@ -17,7 +17,9 @@ size_t PictureWidth(const std::string& picture) {
 }  // namespace
 
 Window::Window(WindowDescription described)
-    : description_(std::move(described)), backend_(CurrentBackend()), states_(description_.controls.size()) {
+    : description_(std::move(described)),
+      backend_(CurrentBackend()),
+      states_(description_.controls.size()) {
   for (size_t i = 0; i < states_.size(); ++i) {
     const ControlDescription& c = description_.controls[i];
     states_[i].screen = c.text;
@@ -200,9 +202,7 @@ int Window::Row(int control) const { return Valid(control) ? states_[control - 1
 void Window::TakeInput(const Input& input) {
   const int c = input.control;
   switch (input.kind) {
-    case Input::Kind::Keys:
-      keys_.insert(keys_.end(), input.keys.begin(), input.keys.end());
-      return;
+    case Input::Kind::Keys: keys_.insert(keys_.end(), input.keys.begin(), input.keys.end()); return;
     case Input::Kind::Click:
       if (!Usable(c)) return;
       if (TakesFocus(c)) MoveFocus(c);
@@ -219,9 +219,7 @@ void Window::TakeInput(const Input& input) {
       MoveFocus(c);
       Choose(c, input.row);
       return;
-    case Input::Kind::CloseBox:
-      Queue(event::CloseWindow, 0);
-      return;
+    case Input::Kind::CloseBox: Queue(event::CloseWindow, 0); return;
   }
 }
 
@@ -286,7 +284,8 @@ void Window::TakeKey(int code) {
       return;
     default:
       if (code >= 32 && code <= 255 && Editable(focus_) && type != ControlType::List) {
-        backend_.Insert(*this, focus_, runtime::Cp1252ToUtf8(std::string(1, static_cast<char>(code))));
+        backend_.Insert(*this, focus_,
+                        runtime::Cp1252ToUtf8(std::string(1, static_cast<char>(code))));
       }
       return;
   }

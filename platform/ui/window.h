@@ -2,8 +2,9 @@
 // A person's actions (from a backend) become events here, once for every backend: Tab
 // moves the focus over the shown, enabled controls that take it; leaving an entry or a
 // text box that the person typed into since it was last accepted or displayed accepts it
-// (its use variable takes what was typed, then Accepted); a control that takes the focus gets Selected; a pressed button gets
-// Accepted. Alerted keys come back as AlertKey events instead of their own action.
+// (its use variable takes what was typed, then Accepted); a control that takes the focus gets
+// Selected; a pressed button gets Accepted. Alerted keys come back as AlertKey events instead of
+// their own action.
 #pragma once
 
 #include <deque>
@@ -60,16 +61,16 @@ class Window {
   // Waits for the next event; false once the window is closed.
   bool NextEvent();
   int Event() const { return event_; }
-  int Field() const { return field_; }                                  // FIELD
+  int Field() const { return field_; }                                     // FIELD
   int Accepted() const { return event_ == event::Accepted ? field_ : 0; }  // ACCEPTED
-  int Focus() const { return focus_; }                                  // FOCUS
+  int Focus() const { return focus_; }                                     // FOCUS
   int FirstField() const { return 1; }
   int LastField() const { return static_cast<int>(description_.controls.size()); }
   int Keycode() const { return keycode_; }  // KEYCODE: the last key taken
 
-  bool Keyboard();        // KEYBOARD: are keystrokes waiting?
-  int Ask();              // ASK: takes the next waiting keystroke (0 when none)
-  void PressKey(int code);  // PRESSKEY: as if the person typed it
+  bool Keyboard();                        // KEYBOARD: are keystrokes waiting?
+  int Ask();                              // ASK: takes the next waiting keystroke (0 when none)
+  void PressKey(int code);                // PRESSKEY: as if the person typed it
   void Post(int event, int control = 0);  // POST, after the events already waiting
   void Select(int control);               // SELECT: focus to it, then Selected
 
@@ -108,7 +109,9 @@ class Window {
   };
 
   bool Valid(int control) const { return control >= 1 && control <= LastField(); }
-  const ControlDescription& Described(int control) const { return description_.controls[control - 1]; }
+  const ControlDescription& Described(int control) const {
+    return description_.controls[control - 1];
+  }
   bool TakesFocus(int control) const;
   bool Editable(int control) const;
   int NextFocus(int from, int step) const;

@@ -68,7 +68,7 @@ struct WindowDescription {
   std::string label{};   // "P1$WINDOW"
   std::string title{};
   int width = 0, height = 0;
-  std::string background{};             // picture file drawn behind the controls
+  std::string background{};                    // picture file drawn behind the controls
   std::vector<ControlDescription> controls{};  // controls[0] is control 1
 };
 

@@ -51,7 +51,10 @@ struct Fixture {
     return {.module = "Prueba",
             .title = "Prueba",
             .controls = {
-                {.type = ControlType::Entry, .name = "?NOMBRE", .picture = "s5", .use = UseCString(name, 21)},
+                {.type = ControlType::Entry,
+                 .name = "?NOMBRE",
+                 .picture = "s5",
+                 .use = UseCString(name, 21)},
                 {.type = ControlType::Button, .name = "?OK", .text = "&Aceptar"},
                 {.type = ControlType::Entry, .name = "?OCULTO", .hidden = true},
                 {.type = ControlType::Button, .name = "?APAGADO", .disabled = true},
@@ -115,11 +118,11 @@ TEST(WindowEvents, LeavingAnEntryAcceptsWhatWasTypedBeforeTheNextControlIsSelect
     if (w.Accepted() == 1) name_when_accepted = f.name;
   });
   EXPECT_EQ(name_when_accepted, "Peñal");  // the picture "s5" holds five characters
-  EXPECT_THAT(events, ElementsAre(Pair(event::OpenWindow, 0), Pair(event::Selected, 1),
-                                  Pair(event::Accepted, 1), Pair(event::Selected, 2),
-                                  Pair(event::Accepted, 2), Pair(event::Selected, 6),
-                                  Pair(event::Accepted, 6), Pair(event::Selected, 7),
-                                  Pair(event::CloseWindow, 0)));
+  EXPECT_THAT(
+      events,
+      ElementsAre(Pair(event::OpenWindow, 0), Pair(event::Selected, 1), Pair(event::Accepted, 1),
+                  Pair(event::Selected, 2), Pair(event::Accepted, 2), Pair(event::Selected, 6),
+                  Pair(event::Accepted, 6), Pair(event::Selected, 7), Pair(event::CloseWindow, 0)));
   EXPECT_EQ(f.code, "x");
 }
 
@@ -192,7 +195,11 @@ TEST(WindowEvents, ListsChooseRowsAndDropDownListsAcceptTheChoice) {
   HeadlessBackend screen;
   screen.Choose("?DROP", 2).Choose("?LISTA", 1);
   Window window({.module = "Listas",
-                 .controls = {{.type = ControlType::List, .name = "?DROP", .use = UseText(choice), .rows = &rows, .drop = true},
+                 .controls = {{.type = ControlType::List,
+                               .name = "?DROP",
+                               .use = UseText(choice),
+                               .rows = &rows,
+                               .drop = true},
                               {.type = ControlType::List, .name = "?LISTA", .rows = &rows}}});
   const Events events = Play(window);
   EXPECT_THAT(events, ElementsAre(Pair(event::OpenWindow, 0), Pair(event::Selected, 1),

@@ -38,7 +38,7 @@ namespace ui {
 namespace {
 
 constexpr int kMargin = 10;
-constexpr int kMessageWidth = 640;  // the widest a message box gets
+constexpr int kMessageWidth = 640;   // the widest a message box gets
 constexpr int kTitleBarHeight = 30;  // room for a window manager's title bar above a box
 constexpr std::chrono::milliseconds kYieldInterval{20};
 constexpr int kRowHeight = 26;
@@ -306,9 +306,10 @@ Fl_Widget* MakeWidget(const ControlDescription& described, const Box& at) {
     }
     case ControlType::Group: return new GroupFrame(at.x, at.y, at.w, at.h);
     case ControlType::Entry: {
-      Fl_Input* input = described.password
-                            ? static_cast<Fl_Input*>(new Reporting<Fl_Secret_Input>(at.x, at.y, at.w, at.h))
-                            : new Reporting<Fl_Input>(at.x, at.y, at.w, at.h);
+      Fl_Input* input =
+          described.password
+              ? static_cast<Fl_Input*>(new Reporting<Fl_Secret_Input>(at.x, at.y, at.w, at.h))
+              : new Reporting<Fl_Input>(at.x, at.y, at.w, at.h);
       if (described.read_only) input->readonly(1);
       input->when(FL_WHEN_CHANGED);
       input->callback(OnEdit);
@@ -347,7 +348,8 @@ Fl_Widget* MakeWidget(const ControlDescription& described, const Box& at) {
 
 // A list's column header: its text in a raised strip over the rows, as wide as the list.
 Fl_Widget* MakeHeader(const ControlDescription& described, const Box& at) {
-  if (described.type != ControlType::List || described.drop || described.text.empty()) return nullptr;
+  if (described.type != ControlType::List || described.drop || described.text.empty())
+    return nullptr;
   auto* header = new PlainText(at.x, at.y, at.w, kHeaderHeight);
   header->box(FL_THIN_UP_BOX);
   header->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
@@ -366,9 +368,7 @@ FltkBackend::FltkBackend() : installer_(*this) {
   Fl::event_dispatch(Dispatch);
 }
 
-FltkBackend::~FltkBackend() {
-  Fl::event_dispatch(nullptr);
-}
+FltkBackend::~FltkBackend() { Fl::event_dispatch(nullptr); }
 
 void FltkBackend::Open(Window& window) {
   const WindowDescription& described = window.description();
@@ -390,12 +390,13 @@ void FltkBackend::Open(Window& window) {
   }
   if (has_messages) height += kStatusHeight;
 
-  s->frame = std::make_unique<Screen::Frame>(std::max(width, 200), std::max(height, 80),
-                                             s->title.c_str());
+  s->frame =
+      std::make_unique<Screen::Frame>(std::max(width, 200), std::max(height, 80), s->title.c_str());
   s->frame->callback(OnCloseBox);
   if (!described.background.empty()) {
     auto* back = new Fl_Box(0, 0, s->frame->w(), s->frame->h());
-    if (Fl_Shared_Image* image = Fl_Shared_Image::get(described.background.c_str())) back->image(image);
+    if (Fl_Shared_Image* image = Fl_Shared_Image::get(described.background.c_str()))
+      back->image(image);
   }
   for (size_t i = 0; i < described.controls.size(); ++i) {
     const ControlDescription& c = described.controls[i];
@@ -569,9 +570,13 @@ int FltkBackend::Message(const MessageBox& box) {
 
   Fl_Double_Window dialog(w, h, box.caption.c_str());
   if (box.icon != Icon::None) {
-    const char* glyph = box.icon == Icon::Question ? "?" : box.icon == Icon::Information ? "i" : "!";
+    const char* glyph = box.icon == Icon::Question      ? "?"
+                        : box.icon == Icon::Information ? "i"
+                                                        : "!";
     auto* icon = new Fl_Box(FL_OVAL_BOX, kMargin, kMargin, 40, 40, glyph);
-    icon->color(box.icon == Icon::Error ? FL_RED : box.icon == Icon::Exclamation ? FL_YELLOW : FL_BLUE);
+    icon->color(box.icon == Icon::Error         ? FL_RED
+                : box.icon == Icon::Exclamation ? FL_YELLOW
+                                                : FL_BLUE);
     icon->labelcolor(box.icon == Icon::Exclamation ? FL_BLACK : FL_WHITE);
     icon->labelfont(FL_TIMES_BOLD);
     icon->labelsize(28);

@@ -106,7 +106,8 @@ Input HeadlessBackend::NextInput(Window& window) {
     return input;
   }
   if (++closes_after_end_ > kClosesAfterEnd) {
-    throw std::runtime_error("the script ran out and " + window.description().module + " stays open");
+    throw std::runtime_error("the script ran out and " + window.description().module +
+                             " stays open");
   }
   return Input{};  // the close box
 }

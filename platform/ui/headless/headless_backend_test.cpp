@@ -16,8 +16,9 @@ using ::testing::HasSubstr;
 WindowDescription OneEntry(std::string module, std::string& text) {
   return {.module = std::move(module),
           .title = "Título",
-          .controls = {{.type = ControlType::Entry, .name = "?CAMPO", .use = UseText(text)},
-                       {.type = ControlType::Button, .name = "?BOTON", .text = "&Botón", .disabled = true}}};
+          .controls = {
+              {.type = ControlType::Entry, .name = "?CAMPO", .use = UseText(text)},
+              {.type = ControlType::Button, .name = "?BOTON", .text = "&Botón", .disabled = true}}};
 }
 
 // Runs a window until it closes; on each Accepted of its button it runs `inner`.
@@ -56,8 +57,7 @@ TEST(HeadlessScript, AWindowThatWillNotCloseFailsInsteadOfHanging) {
   std::string text;
   Window window(OneEntry("Terco", text));
   window.Open();
-  EXPECT_THROW(
-      while (window.NextEvent()) {}, std::runtime_error);
+  EXPECT_THROW(while (window.NextEvent()){}, std::runtime_error);
 }
 
 TEST(HeadlessScript, StepsThatAPersonCouldNotTakeAreReportedAndSkipped) {
@@ -66,7 +66,8 @@ TEST(HeadlessScript, StepsThatAPersonCouldNotTakeAreReportedAndSkipped) {
   screen.Click("?BOTON").Type("?NADA", "x").Answer("Si").Type("?CAMPO", "y");
   Window window(OneEntry("Pasos", text));
   RunUntilClosed(window, [] {});
-  EXPECT_THAT(screen.errors(), ElementsAre(HasSubstr("?BOTON"), HasSubstr("?NADA"), HasSubstr("Si")));
+  EXPECT_THAT(screen.errors(),
+              ElementsAre(HasSubstr("?BOTON"), HasSubstr("?NADA"), HasSubstr("Si")));
   EXPECT_EQ(screen.Shown("Pasos")->Control("?CAMPO").text, "y");
 }
 
@@ -75,7 +76,7 @@ TEST(HeadlessMessages, AnswersByLabelAndRecordsEveryBox) {
   screen.Answer("No").Answer("Quizás");
   EXPECT_EQ(Message("¿Seguro?", "Confirmar, por favor...", Icon::Question, "&Si|&No", 2), 2);
   EXPECT_EQ(Message("¿Otra?", "Pregunta", Icon::Question, "&Si|&No", 1), 1);  // no such button
-  EXPECT_EQ(Message("Fin del proceso", "Información"), 1);  // the script ran out
+  EXPECT_EQ(Message("Fin del proceso", "Información"), 1);                    // the script ran out
   ASSERT_EQ(screen.messages().size(), 3u);
   const MessageBox& first = screen.messages()[0].box;
   EXPECT_EQ(first.caption, "Confirmar, por favor...");
