@@ -259,7 +259,9 @@ def main():
     args = parser.parse_args()
     root = os.path.abspath(args.root)
     rules = args.rule or list(RULES)
-    paths = [os.path.relpath(os.path.abspath(f), root).replace(os.sep, "/") for f in args.files] or cpp_files(root)
+    given = [os.path.relpath(os.path.abspath(f), root).replace(os.sep, "/") for f in args.files]
+    # Of the files named, the C++ ones: a change's whole list of files can be passed.
+    paths = [p for p in given if p.endswith(CPP_SUFFIXES)] if given else cpp_files(root)
 
     findings = {rule: [] for rule in rules}
     for path in paths:
