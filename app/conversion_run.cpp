@@ -417,12 +417,11 @@ class ConversionRun {
         !read && file.Code() == files::kRecordNotFound
             ? "no se encontró el registro de parámetros (" + std::string(file.Text()) + ")"
             : Cause(file);
-    parameters_error_ =
-        "No se actualizaron los parámetros (" +
-        runtime::FileNameOf(catalogue::DiskName(catalogue::Table::ParameML)) +
-        "): " + Sentence(cause) +
-        " Quite la causa y ejecute el proceso otra vez: escribirá la moneda BsS y el factor 100000 "
-        "sin dividir otra vez ningún monto.";
+    parameters_error_ = "No se actualizaron los parámetros (" +
+                        runtime::FileNameOf(catalogue::DiskName(catalogue::Table::ParameML)) +
+                        "): " + Sentence(cause) +
+                        " Quite la causa y ejecute el proceso otra vez: escribirá " +
+                        NewCurrencyText() + " sin dividir otra vez ningún monto.";
     AddLog("**** " + parameters_error_);
     report_.Show();
   }

@@ -101,7 +101,7 @@ class EjecutaProcesoWindow : public library::ProcedureWindow {
       if (!converted) {
         question += "parámetros (" +
                     runtime::FileNameOf(catalogue::DiskName(catalogue::Table::ParameML)) +
-                    "): aún no tienen la moneda BsS y el factor 100000\n";
+                    "): aún no tienen " + NewCurrencyText() + "\n";
       }
       question +=
           "¿Desea continuarla? Solo se convertirán los registros que aún no se convirtieron.";
@@ -112,11 +112,10 @@ class EjecutaProcesoWindow : public library::ProcedureWindow {
       return RunKind{progress.pass, progress.replaces, true};
     }
     if (converted &&
-        ui::Message(
-            "Los datos parecen convertidos ya: los parámetros tienen la moneda BsS y el factor "
-            "100000. Si se convierten otra vez, todos los montos se dividirán de nuevo. "
-            "¿Desea convertirlos otra vez?",
-            "Confirmar, por favor...", ui::Icon::Exclamation, "&Si|&No", 2) != 1) {
+        ui::Message("Los datos parecen convertidos ya: los parámetros tienen " + NewCurrencyText() +
+                        ". Si se convierten otra vez, todos los montos se dividirán de nuevo. "
+                        "¿Desea convertirlos otra vez?",
+                    "Confirmar, por favor...", ui::Icon::Exclamation, "&Si|&No", 2) != 1) {
       return std::nullopt;
     }
     return RunKind{NewPass(), progress.pass, false};

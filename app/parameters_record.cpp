@@ -37,6 +37,10 @@ bool HoldsNewCurrency() {
          catalogue::GetDecimal(FACTORCONVERSION) == runtime::Decimal::FromInt(kNewFactor);
 }
 
+std::string NewCurrencyText() {
+  return "la moneda " + std::string(kNewCurrency) + " y el factor " + std::to_string(kNewFactor);
+}
+
 bool SetNewCurrency() {
   uint8_t* record = catalogue::RecordOf(catalogue::Table::ParameML);
   record[catalogue::PAR::RECONVERSION.offset] = 0;

@@ -4,6 +4,7 @@
 // writes the new factor and currency name into it.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace app {
@@ -11,6 +12,9 @@ namespace app {
 // What a finished conversion leaves in the parameters record.
 inline constexpr std::string_view kNewCurrency = "BsS";
 inline constexpr int kNewFactor = 100000;
+
+// "la moneda BsS y el factor 100000", as the messages about the parameters say it.
+std::string NewCurrencyText();
 
 // Opens the parameters table's file when it is not open yet (the main window keeps it
 // open); the file's code, 0 also when it was open already.
