@@ -417,8 +417,7 @@ class ConversionRun {
         !read && file.Code() == files::kRecordNotFound
             ? "no se encontró el registro de parámetros (" + std::string(file.Text()) + ")"
             : Cause(file);
-    parameters_error_ = "No se actualizaron los parámetros (" +
-                        runtime::FileNameOf(catalogue::DiskName(catalogue::Table::ParameML)) +
+    parameters_error_ = "No se actualizaron los parámetros (" + ParametersFileName() +
                         "): " + Sentence(cause) +
                         " Quite la causa y ejecute el proceso otra vez: escribirá " +
                         NewCurrencyText() + " sin dividir otra vez ningún monto.";

@@ -10,10 +10,7 @@
 #include "app/globals.h"
 #include "app/parameters_record.h"
 #include "app/suite_jobs.h"
-#include "catalogue/catalogue.h"
-#include "catalogue/disk_names.h"
 #include "platform/library/window_manager.h"
-#include "platform/runtime/paths.h"
 #include "platform/runtime/text.h"
 
 namespace app {
@@ -99,9 +96,8 @@ class EjecutaProcesoWindow : public library::ProcedureWindow {
                              std::to_string(progress.converted) + " registros.\n";
       for (const std::string& line : progress.unfinished) question += line + "\n";
       if (!converted) {
-        question += "parámetros (" +
-                    runtime::FileNameOf(catalogue::DiskName(catalogue::Table::ParameML)) +
-                    "): aún no tienen " + NewCurrencyText() + "\n";
+        question +=
+            "parámetros (" + ParametersFileName() + "): aún no tienen " + NewCurrencyText() + "\n";
       }
       question +=
           "¿Desea continuarla? Solo se convertirán los registros que aún no se convirtieron.";

@@ -9,6 +9,7 @@
 #include "catalogue/record.h"
 #include "platform/files/errors.h"
 #include "platform/runtime/decimal.h"
+#include "platform/runtime/paths.h"
 #include "platform/runtime/text.h"
 
 namespace app {
@@ -35,6 +36,10 @@ bool HoldsNewCurrency() {
       runtime::ReadCStringField(record + NOMBREMONEDA.offset, NOMBREMONEDA.size);
   return runtime::Clip(currency) == kNewCurrency &&
          catalogue::GetDecimal(FACTORCONVERSION) == runtime::Decimal::FromInt(kNewFactor);
+}
+
+std::string ParametersFileName() {
+  return runtime::FileNameOf(catalogue::DiskName(catalogue::Table::ParameML));
 }
 
 std::string NewCurrencyText() {

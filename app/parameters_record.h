@@ -13,6 +13,9 @@ namespace app {
 inline constexpr std::string_view kNewCurrency = "BsS";
 inline constexpr int kNewFactor = 100000;
 
+// The parameters table's file name, as messages name it.
+std::string ParametersFileName();
+
 // "la moneda BsS y el factor 100000", as the messages about the parameters say it.
 std::string NewCurrencyText();
 
