@@ -176,11 +176,7 @@ class PosixEnv final : public Env {
   int OpenForAppending(const std::string& path, std::unique_ptr<AppendFile>* file,
                        int* system_error) override {
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      const int error = errno;
-      if (system_error != nullptr) *system_error = error;
-      return CodeForSystemError(error, path);
-    }
+    if (fd < 0) return FailCall(errno, path, system_error);
     *file = std::make_unique<PosixAppendFile>(fd);
     return kNoError;
   }
@@ -233,9 +229,7 @@ class PosixEnv final : public Env {
 
   int RemoveFile(const std::string& path, int* system_error) override {
     if (unlink(path.c_str()) == 0 || errno == ENOENT) return kNoError;
-    const int error = errno;
-    if (system_error != nullptr) *system_error = error;
-    return CodeForSystemError(error, path);
+    return FailCall(errno, path, system_error);
   }
 
   int MakeFolder(const std::string& path) override {
@@ -298,11 +292,7 @@ class PosixEnv final : public Env {
   static int Open(const std::string& path, int flags, std::unique_ptr<File>* file,
                   int* system_error, mode_t mode = 0666) {
     const int fd = open(path.c_str(), flags | O_CLOEXEC, mode);
-    if (fd < 0) {
-      const int error = errno;
-      if (system_error != nullptr) *system_error = error;
-      return CodeForSystemError(error, path);
-    }
+    if (fd < 0) return FailCall(errno, path, system_error);
     *file = std::make_unique<PosixFile>(fd, path);
     return kNoError;
   }
