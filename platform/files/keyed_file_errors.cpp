@@ -4,6 +4,7 @@
 
 #include "platform/files/errors.h"
 #include "platform/files/keyed_file_open.h"
+#include "platform/runtime/paths.h"
 
 namespace files {
 
@@ -58,7 +59,7 @@ int ErrorReport::FailErrno(int error) {
 }
 
 int ErrorReport::FailBesideFile(int error, const std::string& file) {
-  const std::string folder = FolderOf(path_);
+  const std::string folder = runtime::FolderOf(path_);
   if (runtime::IsLinkRefusal(error)) {
     return Done(kAccessDenied,
                 "El archivo de bloqueo " + file + " es un enlace simbólico y no se usa");

@@ -9,7 +9,6 @@
 #include "platform/files/keyed_file.h"
 #include "platform/files/sqlite_statement.h"
 #include "platform/files/stored_layout.h"
-#include "platform/runtime/paths.h"
 
 namespace files {
 namespace {
@@ -134,11 +133,6 @@ int BuildEmptyFile(runtime::Env* env, const std::string& path, const RecordLayou
 void SetPageCache(sqlite3* db, bool passing_read) {
   Exec(db,
        passing_read ? kPassingCacheSizePragma : kCacheSizePragma);  // another size only costs time
-}
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind(runtime::kPathSeparator);
-  return slash == std::string::npos ? "." : path.substr(0, slash + 1);
 }
 
 int WriteVersionOf(runtime::Env* env, const std::string& path) {

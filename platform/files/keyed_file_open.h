@@ -29,8 +29,6 @@ inline constexpr int64_t kLockPauseMicros = 20000;
 inline constexpr int64_t kSharePauseMicros = 50000;
 
 std::string LockFilePath(const std::string& path);
-// The folder of `path`, with its separator ("." for a bare name).
-std::string FolderOf(const std::string& path);
 
 // Every key component must be of a type that key_encoding.h orders.
 int CheckKeysOrderable(const RecordLayout& layout, ErrorReport* errors);

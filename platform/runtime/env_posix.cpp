@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/runtime/paths.h"
 #include "platform/runtime/system_file.h"
 
 namespace runtime {
@@ -20,11 +21,8 @@ constexpr off_t kWholeFileLockByte = off_t{1} << 40;
 constexpr off_t kWritersByte = kWholeFileLockByte + 1;
 
 bool FolderExists(std::string_view path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string_view::npos) return true;
-  std::string folder(path.substr(0, slash == 0 ? 1 : slash));
   struct stat st;
-  return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return stat(FolderOf(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // A lock refused because another holder has the byte, as against a lock that failed.
@@ -32,9 +30,7 @@ bool HeldByAnother(int error) { return error == EAGAIN || error == EACCES; }
 
 // Makes a name just given in the folder of `path` durable.
 void SyncFolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  const int folder_fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int folder_fd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder_fd >= 0) {
     fsync(folder_fd);
     close(folder_fd);
@@ -176,11 +172,7 @@ class PosixEnv final : public Env {
   int OpenForAppending(const std::string& path, std::unique_ptr<AppendFile>* file,
                        int* system_error) override {
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      const int error = errno;
-      if (system_error != nullptr) *system_error = error;
-      return CodeForSystemError(error, path);
-    }
+    if (fd < 0) return FailCall(errno, path, system_error);
     *file = std::make_unique<PosixAppendFile>(fd);
     return kNoError;
   }
@@ -233,9 +225,7 @@ class PosixEnv final : public Env {
 
   int RemoveFile(const std::string& path, int* system_error) override {
     if (unlink(path.c_str()) == 0 || errno == ENOENT) return kNoError;
-    const int error = errno;
-    if (system_error != nullptr) *system_error = error;
-    return CodeForSystemError(error, path);
+    return FailCall(errno, path, system_error);
   }
 
   int MakeFolder(const std::string& path) override {
@@ -298,11 +288,7 @@ class PosixEnv final : public Env {
   static int Open(const std::string& path, int flags, std::unique_ptr<File>* file,
                   int* system_error, mode_t mode = 0666) {
     const int fd = open(path.c_str(), flags | O_CLOEXEC, mode);
-    if (fd < 0) {
-      const int error = errno;
-      if (system_error != nullptr) *system_error = error;
-      return CodeForSystemError(error, path);
-    }
+    if (fd < 0) return FailCall(errno, path, system_error);
     *file = std::make_unique<PosixFile>(fd, path);
     return kNoError;
   }

@@ -209,11 +209,7 @@ class WindowsEnv final : public Env {
     const HANDLE handle = CreateFileW(Utf8ToWide(path).c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-      const int error = LastError();
-      if (system_error != nullptr) *system_error = error;
-      return CodeForSystemError(error, path);
-    }
+    if (handle == INVALID_HANDLE_VALUE) return FailCall(LastError(), path, system_error);
     *file = std::make_unique<WindowsAppendFile>(handle);
     return kNoError;
   }
@@ -288,8 +284,7 @@ class WindowsEnv final : public Env {
     if (DeleteFileW(Utf8ToWide(path).c_str())) return kNoError;
     const int error = LastError();
     if (error == ERROR_FILE_NOT_FOUND) return kNoError;
-    if (system_error != nullptr) *system_error = error;
-    return CodeForSystemError(error, path);
+    return FailCall(error, path, system_error);
   }
 
   int MakeFolder(const std::string& path) override {
@@ -378,10 +373,7 @@ class WindowsEnv final : public Env {
         error = ERROR_CANT_RESOLVE_FILENAME;
       }
     }
-    if (error != 0) {
-      if (system_error != nullptr) *system_error = error;
-      return CodeForSystemError(error, path);
-    }
+    if (error != 0) return FailCall(error, path, system_error);
     *file = std::make_unique<WindowsFile>(handle, path);
     return kNoError;
   }

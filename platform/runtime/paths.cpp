@@ -65,4 +65,9 @@ std::string FileNameOf(std::string_view path) {
   return std::string(separator == std::string_view::npos ? path : path.substr(separator + 1));
 }
 
+std::string FolderOf(std::string_view path) {
+  const size_t separator = path.rfind(kPathSeparator);
+  return separator == std::string_view::npos ? "." : std::string(path.substr(0, separator + 1));
+}
+
 }  // namespace runtime

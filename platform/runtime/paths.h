@@ -45,5 +45,7 @@ std::string JoinPath(std::string_view folder, std::string_view name);
 
 // The last component of a path, after its last separator ("/" or "\\"): "IVPROSER.VQF".
 std::string FileNameOf(std::string_view path);
+// What comes before the last component, with its separator ("." for a bare name).
+std::string FolderOf(std::string_view path);
 
 }  // namespace runtime

@@ -58,5 +58,12 @@ TEST(PathsTest, LongPathResolvesTheParentOfTheProgramFolder) {
   EXPECT_EQ(expected.find(".."), std::string::npos);
 }
 
+TEST(PathsTest, FolderOfKeepsTheSeparatorAndGivesTheCurrentFolderForABareName) {
+  const std::string sep(1, kPathSeparator);
+  EXPECT_EQ(FolderOf(JoinPath(sep + "Datos", "IVPROSER.VQF")), sep + "Datos" + sep);
+  EXPECT_EQ(FolderOf(sep + "IVPROSER.VQF"), sep);
+  EXPECT_EQ(FolderOf("IVPROSER.VQF"), ".");
+}
+
 }  // namespace
 }  // namespace runtime
