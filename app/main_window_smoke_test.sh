@@ -44,23 +44,22 @@ wait_for_script() {
   sleep 1
 }
 
-# Waits for a second shown window titled like the main one ($1) and sets `win` to it.
-wait_second_window() {
-  win=$(timeout 60 sh -c "until xdotool search --onlyvisible --name '^Reconversi' |
-      grep -vx '$1'; do sleep 0.3; done" | head -n 1)
-  [ -n "$win" ] || fail "the conversion window did not show within 60 s"
+# wait_other_window PATTERN WINDOW: waits up to 60 s for a shown window whose title matches
+# and that is not WINDOW, and sets `win` to it (empty when none showed).
+wait_other_window() {
+  win=$(timeout 60 sh -c "until xdotool search --onlyvisible --name '$1' | grep -vx '$2'; do
+      sleep 0.3; done" | head -n 1)
 }
 
 # box_shows PATTERN NAME: waits for a box titled like PATTERN, other than the one answered
 # before, gives it the keyboard and checks that it reads whole on the screen (NAME.png).
 box_shows() {
-  box=$(timeout 60 sh -c "until xdotool search --onlyvisible --name '$1' | grep -vx '${box:-0}'; do
-      sleep 0.3; done" | head -n 1)
-  if [ -z "$box" ]; then
+  wait_other_window "$1" "${box:-0}"
+  if [ -z "$win" ]; then
     shot "$2_missing"
     fail "no box titled $1 showed within 60 s (see $2_missing.png)"
   fi
-  win=$box
+  box=$win
   xdotool windowfocus "$win"
   box_on_screen "$out/$2"
 }
@@ -69,7 +68,8 @@ box_shows() {
 # window's "Ejecutar Proceso".
 open_conversion() {
   xdotool key "$@"
-  wait_second_window "$main"
+  wait_other_window "^Reconversi" "$main"
+  [ -n "$win" ] || fail "the conversion window did not show within 60 s"
   conversion=$win
   xdotool windowfocus "$conversion"
   sleep 0.5

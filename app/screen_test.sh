@@ -305,12 +305,7 @@ case_boxes() {
   for file in BANCOS CFSERVID IVPROSER; do
     printf 'no es una base de datos' | dd of="$suite/Dadm/$file.VQF" conv=notrunc 2>/dev/null
   done
-  start_program
-  login DEMO demo123
-  sleep 2.5
-  xdotool key Return
-  wait_window "^Copia de respaldo"
-  keyboard_to "$win"
+  open_backup_window
   xdotool key Return  # ejecutar copia
   copies=$(cd "$suite/Dinarvex/CopiasREC" && pwd)/.nueva/Dadm
   check_box unsound_backup "^Problema\$" error "&Aceptar" 1 "La copia de respaldo no es confiable:
