@@ -12,15 +12,25 @@ set -eu
 cd "$(dirname "$0")/../.."
 jobs=${1:-3}
 if [ "${DINARVEX_WINE_DISPLAY:-}" != yes ]; then
-  DINARVEX_WINE_DISPLAY=yes exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$jobs"
+  mkdir -p build
+  rm -f build/xvfb.log
+  DINARVEX_WINE_DISPLAY=yes exec xvfb-run -a -e build/xvfb.log -s "-screen 0 1024x768x24" "$0" "$jobs"
+fi
+# xvfb-run -a runs its command even when no server would start (a full disk stops the
+# server's keyboard map): the server's own words are shown then.
+if ! xdotool getdisplaygeometry >/dev/null 2>&1; then
+  echo "The virtual X server did not start:"
+  grep -v "^$" build/xvfb.log | tail -n 6
+  df -h . | tail -n 1
+  exit 1
 fi
 WINEPREFIX=$PWD/build/wine
 WINEDEBUG=-all
 export WINEPREFIX WINEDEBUG
 wineserver -p 2>/dev/null || true  # one may already run for this folder
 trap 'wineserver -k || true' EXIT
-wine wineboot --init >/dev/null 2>&1
-wine cmd /c exit 0 >/dev/null 2>&1
+wine wineboot --init >/dev/null 2>&1 || { echo "wine could not set up $WINEPREFIX"; exit 1; }
+wine cmd /c exit 0 >/dev/null 2>&1 || { echo "wine's cmd does not run in $WINEPREFIX"; exit 1; }
 # wine's desktop process starts with the first program that needs the desktop, and keeps
 # that program's open files for as long as wine's server runs. Started here by a test
 # that reads a desktop setting, with no output, it holds no test's output open (ctest
