@@ -89,7 +89,9 @@ TEST(WindowsScripts, ExpandNoTextOfTheSettingsFile) {
     EXPECT_EQ(expanded, c.expanded);
     std::istringstream lines(bytes);
     for (std::string line; std::getline(lines, line);) {
-      if (line.rfind("rem ", 0) != 0) EXPECT_EQ(line.find('!'), std::string::npos) << line;
+      if (line.rfind("rem ", 0) != 0) {
+        EXPECT_EQ(line.find('!'), std::string::npos) << line;
+      }
     }
     EXPECT_NE(bytes.find("setlocal EnableExtensions DisableDelayedExpansion\r\n"),
               std::string::npos);

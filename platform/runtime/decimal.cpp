@@ -110,35 +110,44 @@ uint64_t PackedNumber(uint64_t packed) {
   return (x & 0xFFFFFFFF) + (x >> 32) * 100000000;
 }
 
+// The packed digits of every number below 10^4: four half-bytes, the first digit highest.
+constexpr std::array<uint16_t, 10000> kPackedFour = [] {
+  std::array<uint16_t, 10000> p{};
+  for (size_t v = 0; v < p.size(); ++v)
+    p[v] = static_cast<uint16_t>(kPackedByte[v / 100] << 8 | kPackedByte[v % 100]);
+  return p;
+}();
+
+// The sixteen packed digits of a number below 10^16, the first digit highest: the inverse
+// of PackedNumber, four digits a table entry.
+uint64_t PackedDigits(uint64_t n) {
+  const auto high = static_cast<uint32_t>(n / 100000000),
+             low = static_cast<uint32_t>(n % 100000000);
+  return uint64_t{kPackedFour[high / 10000]} << 48 | uint64_t{kPackedFour[high % 10000]} << 32 |
+         uint64_t{kPackedFour[low / 10000]} << 16 | kPackedFour[low % 10000];
+}
+
 // Writes the packed digits of a magnitude that fits the field's `size` bytes, with the sign
 // half-byte: the last byte holds the lowest digit and the sign, every byte before it two
-// digits. Instantiated for 64 bits (every amount a record holds: divisions by a constant,
-// which compile to multiplications) and for 128. Eight digits at a time are split in halves
-// and quarters, so that most divisions do not wait for one another; the leading zeros are
-// written as such.
+// digits, the leading zeros written as such. Sixteen digits are packed at a time, from the
+// end. Instantiated for 64 bits (every amount a record holds: its divisions are by
+// constants, which compile to multiplications) and for 128.
 template <typename Magnitude>
 void WritePacked(Magnitude magnitude, bool negative, uint8_t* field, size_t size) {
+  constexpr uint64_t kTenTo16 = 10000000000000000;
   field[size - 1] =
       static_cast<uint8_t>(static_cast<int>(magnitude % 10) << 4 | (negative ? 0xD : 0x0));
   magnitude /= 10;
-  size_t i = size - 1;
-  for (; i >= 4; i -= 4) {
-    if (magnitude == 0) break;
-    const auto eight = static_cast<uint32_t>(magnitude % 100000000);
-    magnitude /= 100000000;
-    const uint32_t high = eight / 10000, low = eight % 10000;
-    field[i - 1] = kPackedByte[low % 100];
-    field[i - 2] = kPackedByte[low / 100];
-    field[i - 3] = kPackedByte[high % 100];
-    field[i - 4] = kPackedByte[high / 100];
-  }
-  if (magnitude == 0) {
-    std::memset(field, 0, i);
-    return;
-  }
-  for (; i > 0; --i) {
-    field[i - 1] = kPackedByte[static_cast<size_t>(magnitude % 100)];
-    magnitude /= 100;
+  for (size_t end = size - 1; end > 0;) {
+    const uint64_t word = PackedDigits(static_cast<uint64_t>(magnitude % kTenTo16));
+    magnitude /= kTenTo16;
+    uint8_t bytes[8];
+    const uint64_t big_endian =
+        std::endian::native == std::endian::little ? __builtin_bswap64(word) : word;
+    std::memcpy(bytes, &big_endian, 8);
+    const size_t count = std::min<size_t>(end, 8);
+    std::memcpy(field + end - count, bytes + 8 - count, count);
+    end -= count;
   }
 }
 
