@@ -992,8 +992,7 @@ class DamagedIndex : public ConversionSuite, public ::testing::WithParamInterfac
 // the walk reads, the table gets the line of its damage and one of what to do instead of
 // the promise, and nothing is written into it; once the file is repaired (its indexes built
 // anew, as the suite's repair does) the continued run converts it once. In another index,
-// the table converts exactly once, and an index left without one entry per row is named
-// once.
+// the table converts exactly once, and the damaged index is named once.
 TEST_P(DamagedIndex, IsNamedAndNoRecordIsLeftWithAFalsePromise) {
   const IndexDamageCase& c = GetParam();
   const ConvertedTable& t = ConvertedTables()[c.position];
@@ -1026,7 +1025,7 @@ TEST_P(DamagedIndex, IsNamedAndNoRecordIsLeftWithAFalsePromise) {
     EXPECT_EQ(Rows(t.key.table), rows);
     Sql(t.key.table, "REINDEX");
     ContinueAndExpectEverythingConverted({UnfinishedLine(c.position, kNotYet)});
-  } else if (c.damage == files::test::IndexDamage::kMissing) {
+  } else {
     EXPECT_THAT(header[1], StartsWith(named));
     EXPECT_THAT(header[1],
                 ::testing::EndsWith(
@@ -1034,9 +1033,6 @@ TEST_P(DamagedIndex, IsNamedAndNoRecordIsLeftWithAFalsePromise) {
                     "debe repararse con la reparación de archivos del sistema"));
     EXPECT_EQ(header[2], ConvertedTables()[c.position + 1].header);
     EXPECT_THAT(log, ::testing::Not(Contains(StartsWith("**** Quedaron"))));
-    for (const ConvertedTable& each : ConvertedTables()) ExpectConverted(each);
-  } else {
-    EXPECT_EQ(header[1], ConvertedTables()[c.position + 1].header);
     for (const ConvertedTable& each : ConvertedTables()) ExpectConverted(each);
   }
   // Converted whole, and only then: a further run asks the question on converted data.

@@ -10,10 +10,9 @@
 namespace app {
 namespace {
 
-// The checks are taken in the run's order, a table's pages' check first. Three threads
-// start the first large table's two checks and the pages' check of the next one at once:
-// that check takes the longest, and must end before the conversion reaches its table.
-constexpr int kWorkers = 3;
+// The checks are taken in the run's order, a table's pages' check first. Four threads
+// start the first large table's four checks at once, the one check the run waits for.
+constexpr int kWorkers = 4;
 
 std::atomic<int64_t> waited_microseconds{0};
 
@@ -37,32 +36,37 @@ void TableChecks::Work() {
     size_t task;
     {
       std::lock_guard lock(mutex_);
-      if (stopping_ || next_task_ == 2 * tables_.size()) return;
+      if (stopping_ || next_task_ == kChecks * tables_.size()) return;
       task = next_task_++;
     }
     RunCheck(task);
   }
 }
 
-// Task 2i checks table i's pages, task 2i + 1 its indexes, each on an instance of its own.
+// Task kChecks * i + c makes check c of table i, on an instance of its own: 0 its pages, 1
+// its walked index, 2 and 3 the first and second half of its other indexes.
 void TableChecks::RunCheck(size_t task) {
-  const Table& table = tables_[task / 2];
-  const int kind = static_cast<int>(task % 2);
+  const Table& table = tables_[task / kChecks];
+  const size_t check = task % kChecks;
   std::vector<uint8_t> record(table.layout->length);
   files::KeyedFile file(*table.layout, record.data());
   std::string other_damage;
   int code = file.Open(table.path, files::kReadWriteDenyNone);
-  if (code == files::kNoError)
-    code = kind == 0 ? file.CheckPages() : file.CheckIndexes(table.key, &other_damage);
+  if (code == files::kNoError) {
+    code = check == 0   ? file.CheckPages()
+           : check == 1 ? file.CheckIndexes(table.key)
+                        : file.CheckOtherIndexes(table.key, static_cast<int>(check - 2),
+                                                 kOtherParts, &other_damage);
+  }
   const bool damaged = file.Damaged();
   const std::string detail = file.Detail();
   file.Close();
   std::lock_guard lock(mutex_);
-  Result& result = results_[task / 2];
-  result.code[kind] = code;
-  result.damaged[kind] = damaged;
-  result.detail[kind] = detail;
-  if (kind == 1) result.other_damage = other_damage;
+  Result& result = results_[task / kChecks];
+  result.code[check] = code;
+  result.damaged[check] = damaged;
+  result.detail[check] = detail;
+  if (check >= 2) result.other_damage[check - 2] = other_damage;
   ++result.ended;
   ended_.notify_all();
 }
@@ -70,22 +74,25 @@ void TableChecks::RunCheck(size_t task) {
 TableChecks::Outcome TableChecks::Wait(size_t i) {
   const auto start = std::chrono::steady_clock::now();
   std::unique_lock lock(mutex_);
-  ended_.wait(lock, [&] { return results_[i].ended == 2; });
+  ended_.wait(lock, [&] { return results_[i].ended == kChecks; });
   waited_microseconds += std::chrono::duration_cast<std::chrono::microseconds>(
                              std::chrono::steady_clock::now() - start)
                              .count();
   const Result& result = results_[i];
   Outcome outcome;
-  for (int kind = 0; kind < 2; ++kind) {
+  for (size_t kind = 0; kind < kChecks; ++kind) {
     if (result.damaged[kind]) {
       outcome.verdict = Outcome::Verdict::kDamaged;
       outcome.detail = result.detail[kind];
       return outcome;
     }
   }
-  if (result.code[0] != files::kNoError || result.code[1] != files::kNoError) return outcome;
+  for (size_t kind = 0; kind < kChecks; ++kind) {
+    if (result.code[kind] != files::kNoError) return outcome;
+  }
   outcome.verdict = Outcome::Verdict::kSound;
-  outcome.other_damage = result.other_damage;
+  outcome.other_damage =
+      result.other_damage[0].empty() ? result.other_damage[1] : result.other_damage[0];
   return outcome;
 }
 

@@ -1,8 +1,10 @@
 // The integrity checks of the tables a conversion run walks, made ahead of it on threads of
 // their own: while the run converts one table, the next ones are read and checked, so that
 // a table is proven sound before the run writes into it and the run seldom waits for that.
-// Each table's two checks (keyed_file.h, CheckPages and CheckIndexes) run on instances of
-// their own, one thread each, in the run's order.
+// Each table's checks (keyed_file.h: CheckPages, CheckIndexes, and CheckOtherIndexes in two
+// halves) run on instances of their own, one thread each, in the run's order. The run waits
+// for all of them before it writes into the table: a check's read would hold the run's
+// commits off the file until it ended.
 #pragma once
 
 #include <condition_variable>
@@ -37,16 +39,19 @@ class TableChecks {
   TableChecks(const TableChecks&) = delete;
   TableChecks& operator=(const TableChecks&) = delete;
 
-  // The outcome of table i, once both its checks have ended.
+  // The outcome of table i, once its checks have ended.
   Outcome Wait(size_t i);
 
  private:
+  // Per table: pages, walked index, and the other indexes in kOtherParts parts.
+  static constexpr int kOtherParts = 2;
+  static constexpr size_t kChecks = 2 + kOtherParts;
   struct Result {
-    int ended = 0;  // of the table's two checks
-    int code[2] = {0, 0};
-    bool damaged[2] = {false, false};
-    std::string detail[2];
-    std::string other_damage;
+    size_t ended = 0;  // of the table's checks
+    int code[kChecks] = {};
+    bool damaged[kChecks] = {};
+    std::string detail[kChecks];
+    std::string other_damage[kOtherParts];
   };
   void Work();
   void RunCheck(size_t task);
@@ -54,7 +59,7 @@ class TableChecks {
   const std::vector<Table> tables_;
   std::mutex mutex_;
   std::condition_variable ended_;
-  size_t next_task_ = 0;         // guarded by mutex_: two per table, the pages' first
+  size_t next_task_ = 0;         // guarded by mutex_: kChecks per table, the pages' first
   bool stopping_ = false;        // guarded by mutex_
   std::vector<Result> results_;  // guarded by mutex_
   std::vector<std::thread> workers_;

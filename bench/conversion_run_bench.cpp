@@ -14,9 +14,10 @@
 //   writing; kept for comparison with earlier figures.
 //
 // The run checks each table's file whole before it writes into it (KeyedFile::CheckPages and
-// CheckIndexes), on threads of its own ahead of the conversion (app/table_checks.h). What the
-// checks cost the run is the time it waited for them, given with its share of the run; the
-// checks are also timed alone, one table after the other, for the work they do.
+// CheckIndexes; CheckOtherIndexes by the table's end), on threads of its own ahead of the
+// conversion (app/table_checks.h). What the checks cost the run is the time it waited for
+// them, given with its share of the run; the checks are also timed alone, one table after
+// the other, for the work they do.
 //
 // Also the peak resident memory of the run. With --fltk (under an X server, e.g. xvfb-run)
 // two copies of the suite, made before anything ran, are then converted one after the
@@ -156,7 +157,8 @@ double CheckEveryTable() {
     files::KeyedFile file(layout, record.data());
     std::string other_damage;
     if (file.Open(catalogue::DiskName(t.key.table)) != 0 || file.CheckPages() != 0 ||
-        file.CheckIndexes(t.key.index, &other_damage) != 0 || !other_damage.empty()) {
+        file.CheckIndexes(t.key.index) != 0 ||
+        file.CheckOtherIndexes(t.key.index, &other_damage) != 0 || !other_damage.empty()) {
       std::fprintf(stderr, "%s: %s\n", file.Path().c_str(), file.Detail().c_str());
       std::exit(1);
     }
@@ -304,7 +306,10 @@ int main(int argc, char** argv) {
   }
 
   // The reference with changes runs before and after the run, and the run is set against
-  // their mean, so that a machine that slows or speeds up meanwhile favours neither.
+  // their mean, so that a machine that slows or speeds up meanwhile favours neither. Each
+  // of the three starts once what the one before wrote is on the disk (sync), so that none
+  // pays for another's writes.
+  sync();
   Clock::time_point start = Clock::now();
   const long changed_before = WalkAndRewrite(true);
   const double changing_before = Seconds(start);
@@ -315,12 +320,14 @@ int main(int argc, char** argv) {
     ui::HeadlessBackend screen;
     screen.Click("?BTN_EJECUTAR").Answer("Si").Answer("Aceptar");
     ResetPeakMemory();
+    sync();
     run = TimedRun();
     peak_mb = PeakMemoryMb();
     waited = app::SecondsWaitedForChecks();
     yields = screen.yields();
   }
 
+  sync();
   start = Clock::now();
   const long changed = WalkAndRewrite(true);
   const double changing_after = Seconds(start);

@@ -72,25 +72,33 @@ std::string CountFinding(size_t k, int64_t entries, int64_t rows) {
          " entradas y la tabla " + std::to_string(rows) + " registros";
 }
 
-// The rows' entries of key k, read by rowid; a finding for the first row whose column of
-// key k is not the format's.
-SqliteCode SumRows(sqlite3* db, const RecordLayout& layout, size_t k, EntrySum* sum,
-                   std::string* finding) {
-  size_t length = 8;
-  for (const KeyPart& part : layout.keys[k].parts) length += layout.fields[part.field].size;
+// The rows' entries of each key in `keys`, read once by rowid: sums[i] gets key keys[i]'s,
+// and findings[i] a finding for the first row whose column of that key is not the format's.
+SqliteCode SumRows(sqlite3* db, const RecordLayout& layout, const std::vector<size_t>& keys,
+                   std::vector<EntrySum>* sums, std::vector<std::string>* findings) {
+  std::string sql = "SELECT id";
+  std::vector<size_t> lengths;
+  for (const size_t k : keys) {
+    sql += ", key" + std::to_string(k + 1);
+    size_t length = 8;
+    for (const KeyPart& part : layout.keys[k].parts) length += layout.fields[part.field].size;
+    lengths.push_back(length);
+  }
   Statement rows;
-  SqliteCode rc =
-      rows.Prepare(db, "SELECT id, key" + std::to_string(k + 1) + " FROM records NOT INDEXED");
+  SqliteCode rc = rows.Prepare(db, sql + " FROM records NOT INDEXED");
   if (rc != SqliteCode::kOk) return rc;
   while ((rc = rows.Step()) == SqliteCode::kRow) {
     const int64_t id = rows.Int(0);
-    const std::string_view column = rows.Blob(1);
-    sum->Add(column, id);
-    const bool sound =
-        rows.Type(1) == SQLITE_BLOB && column.size() == length && EndsWithId(column, id);
-    if (!sound && finding->empty()) {
-      *finding = "el registro " + std::to_string(id) + " tiene dañada la columna de la clave " +
-                 std::to_string(k + 1);
+    for (size_t i = 0; i < keys.size(); ++i) {
+      const int column_number = static_cast<int>(i) + 1;
+      const std::string_view column = rows.Blob(column_number);
+      (*sums)[i].Add(column, id);
+      const bool sound = rows.Type(column_number) == SQLITE_BLOB && column.size() == lengths[i] &&
+                         EndsWithId(column, id);
+      if (!sound && (*findings)[i].empty()) {
+        (*findings)[i] = "el registro " + std::to_string(id) +
+                         " tiene dañada la columna de la clave " + std::to_string(keys[i] + 1);
+      }
     }
   }
   rows.Reset();
@@ -118,6 +126,35 @@ SqliteCode SumIndex(sqlite3* db, size_t k, EntrySum* sum, std::string* finding) 
   return rc == SqliteCode::kDone ? SqliteCode::kOk : rc;
 }
 
+// Each index of `keys` set against the rows' entries of its key; (*findings)[k] gets the
+// first fault of key k: a row's column, then the count, then the entries, then their order.
+SqliteCode CompareWithRows(sqlite3* db, const RecordLayout& layout, const std::vector<size_t>& keys,
+                           std::vector<std::string>* findings) {
+  findings->assign(layout.keys.size(), "");
+  std::vector<EntrySum> rows(keys.size());
+  std::vector<std::string> row_findings(keys.size());
+  SqliteCode rc = SumRows(db, layout, keys, &rows, &row_findings);
+  for (size_t i = 0; rc == SqliteCode::kOk && i < keys.size(); ++i) {
+    const size_t k = keys[i];
+    EntrySum index;
+    std::string disorder;
+    rc = SumIndex(db, k, &index, &disorder);
+    std::string& finding = (*findings)[k];
+    if (!row_findings[i].empty()) {
+      finding = row_findings[i];
+    } else if (index.count != rows[i].count) {
+      finding = CountFinding(k, index.count, rows[i].count);
+    } else if (index != rows[i]) {
+      finding = "el índice " + IndexName(k) +
+                " no corresponde a la tabla: una entrada señala a otro registro o a ninguno, o no "
+                "lleva la clave de su registro";
+    } else {
+      finding = disorder;
+    }
+  }
+  return rc;
+}
+
 }  // namespace
 
 SqliteCode QuickCheck(sqlite3* db, std::string* finding) {
@@ -135,35 +172,27 @@ SqliteCode QuickCheck(sqlite3* db, std::string* finding) {
   return SqliteCode::kOk;
 }
 
-SqliteCode CompareIndexesWithRows(sqlite3* db, const RecordLayout& layout, size_t walked,
-                                  std::vector<std::string>* findings) {
-  findings->assign(layout.keys.size(), "");
-  EntrySum rows, index;
-  std::string disorder;
-  SqliteCode rc = SumRows(db, layout, walked, &rows, &(*findings)[walked]);
-  if (rc == SqliteCode::kOk) rc = SumIndex(db, walked, &index, &disorder);
-  if (rc != SqliteCode::kOk) return rc;
-  std::string& finding = (*findings)[walked];
-  if (finding.empty() && index.count != rows.count) {
-    finding = CountFinding(walked, index.count, rows.count);
-  } else if (finding.empty() && index != rows) {
-    finding =
-        "el índice " + IndexName(walked) +
-        " no corresponde a la tabla: una entrada señala a otro registro o a ninguno, o no lleva la clave de su "
-        "registro";
-  } else if (finding.empty()) {
-    finding = disorder;
-  }
-  for (size_t k = 0; rc == SqliteCode::kOk && k < layout.keys.size(); ++k) {
-    if (k == walked) continue;
-    int64_t entries = 0;
-    const std::string column = "key" + std::to_string(k + 1);
-    rc = QueryInteger(db, "SELECT count(" + column + ") FROM records INDEXED BY " + IndexName(k),
-                      &entries);
-    if (rc == SqliteCode::kOk && entries != rows.count)
-      (*findings)[k] = CountFinding(k, entries, rows.count);
-  }
+SqliteCode CompareIndexWithRows(sqlite3* db, const RecordLayout& layout, size_t key,
+                                std::string* finding) {
+  std::vector<std::string> findings;
+  const SqliteCode rc = CompareWithRows(db, layout, {key}, &findings);
+  *finding = findings[key];
   return rc;
+}
+
+SqliteCode CompareOtherIndexesWithRows(sqlite3* db, const RecordLayout& layout, size_t walked,
+                                       size_t part, size_t parts,
+                                       std::vector<std::string>* findings) {
+  std::vector<size_t> others;
+  for (size_t k = 0; k < layout.keys.size(); ++k) {
+    if (k != walked) others.push_back(k);
+  }
+  const size_t n = others.size();
+  return CompareWithRows(
+      db, layout,
+      std::vector<size_t>(others.begin() + static_cast<ptrdiff_t>(part * n / parts),
+                          others.begin() + static_cast<ptrdiff_t>((part + 1) * n / parts)),
+      findings);
 }
 
 }  // namespace files

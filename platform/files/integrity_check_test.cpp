@@ -22,23 +22,29 @@ using IntegrityCheckTest = test::FiveRecordFileTest;
 struct Damage {
   const char* name;
   IndexDamage kind;
-  const char* finding;  // of the index of the walk's key, records_key1
+  const char* finding;  // of the index of key N, records_keyN
 };
 const Damage kDamages[] = {
     {"EntryToAnotherRow", IndexDamage::kEntryToAnotherRow,
-     "el índice records_key1 no corresponde a la tabla"},
+     "el índice records_keyN no corresponde a la tabla"},
     {"EntryToNoRow", IndexDamage::kEntryToNoRow,
-     "el índice records_key1 no corresponde a la tabla"},
-    {"StaleKey", IndexDamage::kStaleKey, "el índice records_key1 no corresponde a la tabla"},
-    {"MissingPairedWithDuplicate", IndexDamage::kMissingPairedWithDuplicate, "records_key1"},
+     "el índice records_keyN no corresponde a la tabla"},
+    {"StaleKey", IndexDamage::kStaleKey, "el índice records_keyN no corresponde a la tabla"},
+    {"MissingPairedWithDuplicate", IndexDamage::kMissingPairedWithDuplicate, "records_keyN"},
     {"Missing", IndexDamage::kMissing,
-     "el índice records_key1 tiene 4 entradas y la tabla 5 registros"},
+     "el índice records_keyN tiene 4 entradas y la tabla 5 registros"},
 };
 
+// The damage's finding in the index of key `key` (numbered from 1).
+std::string FindingOf(const Damage& d, int key) {
+  std::string finding = d.finding;
+  finding.replace(finding.find("records_keyN") + 11, 1, std::to_string(key));
+  return finding;
+}
+
 // Every damage in the walk's index fails the check, and the instance writes nothing. In
-// another index, one that leaves it without one entry per row is named; whatever the
-// damage, the walk by its own key meets every record once and counts what it left from its
-// own index.
+// another index every damage is named and the file stays usable: the walk by its own key
+// meets every record once and counts what it left from its own index.
 TEST_F(IntegrityCheckTest, AnIndexThatDoesNotFollowTheRowsIsFoundWhicheverItIs) {
   for (const Damage& d : kDamages) {
     SCOPED_TRACE(d.name);
@@ -49,15 +55,12 @@ TEST_F(IntegrityCheckTest, AnIndexThatDoesNotFollowTheRowsIsFoundWhicheverItIs) 
     Table t;
     ASSERT_EQ(t.file.Open(path_), 0) << t.file.Detail();
     EXPECT_EQ(t.file.CheckPages(), 0) << t.file.Detail();
-    std::string other;
-    EXPECT_EQ(t.file.CheckIndexes(test::kCode, &other), kFileSystemError);
-    EXPECT_EQ(
-        t.file.Detail().rfind(
-            "El archivo " + path_ + " está dañado: no pasó la comprobación de integridad (", 0),
-        0u)
+    EXPECT_EQ(t.file.CheckIndexes(test::kCode), kFileSystemError);
+    const std::string named =
+        "El archivo " + path_ + " está dañado: no pasó la comprobación de integridad (";
+    EXPECT_EQ(t.file.Detail().rfind(named, 0), 0u) << t.file.Detail();
+    EXPECT_NE(t.file.Detail().find(FindingOf(d, test::kCode + 1)), std::string::npos)
         << t.file.Detail();
-    EXPECT_NE(t.file.Detail().find(d.finding), std::string::npos) << t.file.Detail();
-    EXPECT_EQ(other, "");
     EXPECT_TRUE(t.file.Damaged());
     EXPECT_EQ(test::BeginPass(t.file, "pasada"), kFileSystemError);
     EXPECT_EQ(t.file.Close(), 0);
@@ -67,15 +70,21 @@ TEST_F(IntegrityCheckTest, AnIndexThatDoesNotFollowTheRowsIsFoundWhicheverItIs) 
     WriteFiveRecords();
     ASSERT_EQ(test::DamageIndex(path_, test::kCity + 1, d.kind, 2, 1), "");
     ASSERT_EQ(t.file.Open(path_), 0) << t.file.Detail();
-    EXPECT_EQ(t.file.CheckIndexes(test::kCode, &other), 0) << t.file.Detail();
-    if (d.kind == IndexDamage::kMissing) {
-      EXPECT_EQ(
-          other,
-          "El archivo " + path_ +
-              " está dañado: no pasó la comprobación de integridad (el índice records_key3 tiene 4 "
-              "entradas y la tabla 5 registros)");
-    } else {
-      EXPECT_EQ(other, "");
+    EXPECT_EQ(t.file.CheckIndexes(test::kCode), 0) << t.file.Detail();
+    std::string other;
+    EXPECT_EQ(t.file.CheckOtherIndexes(test::kCode, &other), 0) << t.file.Detail();
+    EXPECT_EQ(other.rfind(named, 0), 0u) << other;
+    EXPECT_NE(other.find(FindingOf(d, test::kCity + 1)), std::string::npos) << other;
+    // Checked in parts, the damaged index is in exactly one of them.
+    for (int parts = 2; parts <= 3; ++parts) {
+      int naming = 0;
+      for (int part = 0; part < parts; ++part) {
+        std::string in_part;
+        EXPECT_EQ(t.file.CheckOtherIndexes(test::kCode, part, parts, &in_part), 0);
+        naming += in_part == other ? 1 : 0;
+        EXPECT_TRUE(in_part.empty() || in_part == other) << in_part;
+      }
+      EXPECT_EQ(naming, 1) << parts << " parts";
     }
     EXPECT_FALSE(t.file.Damaged());
     ASSERT_EQ(test::BeginPass(t.file, "pasada"), 0) << t.file.Detail();
@@ -118,8 +127,7 @@ TEST_F(IntegrityCheckTest, APageThatDoesNotParseOrARowsKeyColumnFailsItsCheck) {
             "");
   ASSERT_EQ(t.file.Open(path_), 0) << t.file.Detail();
   EXPECT_EQ(t.file.CheckPages(), 0) << t.file.Detail();
-  std::string other;
-  EXPECT_EQ(t.file.CheckIndexes(test::kCode, &other), kFileSystemError);
+  EXPECT_EQ(t.file.CheckIndexes(test::kCode), kFileSystemError);
   EXPECT_NE(t.file.Detail().find("el registro 4 tiene dañada la columna de la clave 1"),
             std::string::npos)
       << t.file.Detail();

@@ -97,25 +97,30 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
     return Check([&] { return QuickCheck(db_, &finding); }, &finding);
   }
 
-  // The comparison reads the rows and the walked index whole, once each, and counts the
-  // other indexes (integrity_check.h).
-  // SQLite's own full check looks each row up in each index instead, which on 1,000,000
-  // records with 12 indexes took 7 s.
-  int CheckIndexes(int key, std::string* other_damage) {
-    other_damage->clear();
+  // Each comparison reads the rows and the indexes it compares whole, once each
+  // (integrity_check.h). SQLite's own full check looks each row up in each index instead,
+  // which on 1,000,000 records with 12 indexes took 7 s.
+  int CheckIndexes(int key) {
     if (int rc = ReadyKey(key); rc != kNoError) return rc;
-    std::vector<std::string> findings;
     std::string finding;
+    return Check([&] { return CompareIndexWithRows(db_, layout_, key, &finding); }, &finding);
+  }
+
+  // A fault found here is no fault of the walk's: the file stays usable.
+  int CheckOtherIndexes(int key, int part, int parts, std::string* damage) {
+    damage->clear();
+    if (int rc = ReadyKey(key); rc != kNoError) return rc;
+    if (parts < 1 || part < 0 || part >= parts) return Done(kRecordNotAvailable);
+    std::vector<std::string> findings;
+    const std::string none;
     const int code = Check(
         [&] {
-          const SqliteCode rc = CompareIndexesWithRows(db_, layout_, key, &findings);
-          if (rc == SqliteCode::kOk) finding = findings[key];
-          return rc;
+          return CompareOtherIndexesWithRows(db_, layout_, key, static_cast<size_t>(part),
+                                             static_cast<size_t>(parts), &findings);
         },
-        &finding);
-    if (code != kNoError) return code;
-    for (size_t k = 0; k < findings.size() && other_damage->empty(); ++k) {
-      if (!findings[k].empty()) *other_damage = errors_.IntegrityFaultDetail(findings[k]);
+        &none);
+    for (size_t k = 0; code == kNoError && k < findings.size() && damage->empty(); ++k) {
+      if (!findings[k].empty()) *damage = errors_.IntegrityFaultDetail(findings[k]);
     }
     return code;
   }
@@ -866,8 +871,12 @@ KeyedFile::~KeyedFile() = default;
 int KeyedFile::Create(std::string_view path) { LOCKED(Create(path)); }
 int KeyedFile::Open(std::string_view path, int mode) { LOCKED(Open(path, mode)); }
 int KeyedFile::CheckPages() { LOCKED(CheckPages()); }
-int KeyedFile::CheckIndexes(int key, std::string* other_damage) {
-  LOCKED(CheckIndexes(key, other_damage));
+int KeyedFile::CheckIndexes(int key) { LOCKED(CheckIndexes(key)); }
+int KeyedFile::CheckOtherIndexes(int key, std::string* damage) {
+  LOCKED(CheckOtherIndexes(key, 0, 1, damage));
+}
+int KeyedFile::CheckOtherIndexes(int key, int part, int parts, std::string* damage) {
+  LOCKED(CheckOtherIndexes(key, part, parts, damage));
 }
 bool KeyedFile::Damaged() const { LOCKED(IsDamaged()); }
 int KeyedFile::Close() { LOCKED(Close()); }

@@ -39,9 +39,10 @@ class KeyedFile {
   int Create(std::string_view path);
   int Open(std::string_view path, int mode = kReadWriteDenyNone);
   // The checks of a file before a walk by one key rewrites every record. Each reads the whole
-  // open file, and the two may run at once on two instances of it, one per thread. 90 when
-  // the file fails, with a detail naming the file and the first fault found; the instance
-  // then refuses every call but Close, so that nothing is written into the damaged file.
+  // open file, and they may run at once on instances of it of their own, one per thread. 90
+  // when the file fails, with a detail naming the file and the first fault found; the
+  // instance then refuses every call but Close, so that nothing is written into the damaged
+  // file.
   //
   // Every page parses and is used once, and the free list holds only unused pages, so that a
   // write does not give a page in use to new data.
@@ -49,9 +50,15 @@ class KeyedFile {
   // The index of `key`, the walk's, set against the table's rows, read once by rowid: it
   // must hold exactly one entry per row, under the row's own key column, in order; a fault
   // fails the check, since a walk by it could miss a record, meet one twice or stop
-  // halfway. Every other index is counted: one that has not one entry per row does not fail
-  // the check (the walk never reads it), and *other_damage names it (empty when none is).
-  int CheckIndexes(int key, std::string* other_damage);
+  // halfway.
+  int CheckIndexes(int key);
+  // Every other index set against the rows in the same way. A fault there does not fail the
+  // check, since the walk never reads those indexes and the conversion changes no key:
+  // *damage names the first damaged one (empty when none is).
+  int CheckOtherIndexes(int key, std::string* damage);
+  // The same of part `part` of `parts` (those other indexes in key order, cut in runs of
+  // nearly equal length), so that the parts can be checked at once, one per thread.
+  int CheckOtherIndexes(int key, int part, int parts, std::string* damage);
   // The file was found damaged (a check, or a read that met a damaged page): every call
   // but Close fails. Also after an Open refused for damage (the file cut short, or not a
   // database), until the next Open.

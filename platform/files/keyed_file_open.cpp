@@ -25,7 +25,15 @@ constexpr char kPageSizePragma[] = "PRAGMA page_size = 65536";
 // Pages are taken as they are used, so a file that is only looked up costs little.
 constexpr char kCacheSizePragma[] = "PRAGMA cache_size = -65536";
 // The cache of a read that passes each page once, in order: a few pages would do.
-constexpr char kPassingCacheSizePragma[] = "PRAGMA cache_size = -1024";
+constexpr char kPassingCacheSizePragma[] = "PRAGMA cache_size = -512";
+
+// SQLite counts every allocation under one process-wide mutex unless told not to, before it
+// starts (hence at the program's start). The conversion run checks files on threads of
+// their own beside the run, and the system's SQLite is built without lookaside memory, so
+// nearly every value a check reads is an allocation: counted, the run's own allocations
+// would queue behind the checks' on that mutex.
+[[maybe_unused]] const bool kAllocationsUncounted =
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
 
 // A new empty file for `layout` at `path`. On failure *system_error is the system's error
 // (0 when there is none) and *message SQLite's account.
