@@ -27,13 +27,21 @@ constexpr char kCacheSizePragma[] = "PRAGMA cache_size = -65536";
 // The cache of a read that passes each page once, in order: a few pages would do.
 constexpr char kPassingCacheSizePragma[] = "PRAGMA cache_size = -512";
 
-// SQLite counts every allocation under one process-wide mutex unless told not to, before it
-// starts (hence at the program's start). The conversion run checks files on threads of
-// their own beside the run, and the system's SQLite is built without lookaside memory, so
-// nearly every value a check reads is an allocation: counted, the run's own allocations
-// would queue behind the checks' on that mutex.
-[[maybe_unused]] const bool kAllocationsUncounted =
-    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+// SQLite's settings for the whole process, made before it starts (hence at the program's
+// start):
+// - It counts every allocation under one process-wide mutex unless told not to. The
+//   conversion run checks files on threads of their own beside the run, and the system's
+//   SQLite is built without lookaside memory, so nearly every value a check reads is an
+//   allocation: counted, the run's own allocations would queue behind the checks' on that
+//   mutex.
+// - A statement that writes several rows keeps the pages it changes in a journal of its
+//   own, in memory up to a threshold and in a temporary file beyond. SQLite's threshold
+//   (64 KiB) is below one 64 KiB page with its header, so each insert of a batch of marks
+//   wrote a page to a temporary file: a kilobyte for every record converted.
+constexpr int kStatementJournalInMemory = 4 * 65536 + 4096;
+[[maybe_unused]] const bool kProcessSettings =
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK &&
+    sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, kStatementJournalInMemory) == SQLITE_OK;
 
 // A new empty file for `layout` at `path`. On failure *system_error is the system's error
 // (0 when there is none) and *message SQLite's account.
