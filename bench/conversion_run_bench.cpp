@@ -77,7 +77,8 @@ int RecordsOf(Table table, int detmov) {
   }
 }
 
-// Record i: numbers i, texts "<i>", amounts growing with i. Each record is also appended to
+// Record i, from 1 up: numbers i, texts "<i>", amounts growing with i. The parameters record
+// is then the one the run reads and updates (control "1"). Each record is also appended to
 // the flat file `flat` (when it is open).
 void Generate(Table table, int count, int flat) {
   const files::RecordLayout& layout = catalogue::Def(table).layout;
@@ -88,7 +89,7 @@ void Generate(Table table, int count, int flat) {
     std::fprintf(stderr, "%s: %s\n", path.c_str(), file.Detail().c_str());
     std::exit(1);
   }
-  for (int i = 0; i < count; ++i) {
+  for (int i = 1; i <= count; ++i) {
     library::ClearRecord(layout, record.data());
     for (const files::FieldDecl& f : layout.fields) {
       if (f.type == files::FieldType::Long || f.type == files::FieldType::Short) {
