@@ -91,8 +91,9 @@ TableChecks::Outcome TableChecks::Wait(size_t i) {
     if (result.code[kind] != files::kNoError) return outcome;
   }
   outcome.verdict = Outcome::Verdict::kSound;
-  outcome.other_damage =
-      result.other_damage[0].empty() ? result.other_damage[1] : result.other_damage[0];
+  for (const std::string& damage : result.other_damage) {
+    if (outcome.other_damage.empty()) outcome.other_damage = damage;
+  }
   return outcome;
 }
 

@@ -86,11 +86,17 @@ constexpr std::array<uint8_t, 100> kPackedByte = [] {
   return b;
 }();
 
+// A word with its bytes in big-endian order (the order the fields' digits are stored in)
+// turned to the machine's order, or the other way: the same swap either way.
+uint64_t SwapBigEndian(uint64_t word) {
+  return std::endian::native == std::endian::little ? __builtin_bswap64(word) : word;
+}
+
 // Eight bytes as one number, the first the most significant.
 uint64_t BigEndianWord(const uint8_t (&bytes)[8]) {
   uint64_t word;
   std::memcpy(&word, bytes, 8);
-  return std::endian::native == std::endian::little ? __builtin_bswap64(word) : word;
+  return SwapBigEndian(word);
 }
 
 // Whether each half-byte of the word is a digit: one above 9 has its 8 bit and its 4 or 2
@@ -142,8 +148,7 @@ void WritePacked(Magnitude magnitude, bool negative, uint8_t* field, size_t size
     const uint64_t word = PackedDigits(static_cast<uint64_t>(magnitude % kTenTo16));
     magnitude /= kTenTo16;
     uint8_t bytes[8];
-    const uint64_t big_endian =
-        std::endian::native == std::endian::little ? __builtin_bswap64(word) : word;
+    const uint64_t big_endian = SwapBigEndian(word);
     std::memcpy(bytes, &big_endian, 8);
     const size_t count = std::min<size_t>(end, 8);
     std::memcpy(field + end - count, bytes + 8 - count, count);
