@@ -6,6 +6,11 @@
 //   of every amount changes, as a conversion of these amounts changes them) and written
 //   back; no conversion. What the run costs beyond this is the conversion's own. It runs
 //   before and after the run, and the ratio takes the mean of the two.
+//
+// The run and its two references make a round, on a fresh copy of the suite; there are
+// three rounds, and the ratio given is their median, beside each round's. On a machine
+// whose disk is shared with others, one phase's syncs can take a fifth longer than the
+// same phase's a minute later, and a single round reads that as the conversion's cost.
 // - flat file rewritten in place: the same records one after the other in one flat file,
 //   each read, changed the same way and written back in file order, the file made durable
 //   every 100 ms like a write group. What the disk and the operating system cost.
@@ -14,16 +19,14 @@
 //   writing; kept for comparison with earlier figures.
 //
 // The run checks each table's file whole before it writes into it (KeyedFile::CheckPages and
-// CheckIndexes; CheckOtherIndexes by the table's end), on threads of its own ahead of the
-// conversion (app/table_checks.h). What the checks cost the run is the time it waited for
-// them, given with its share of the run; the checks are also timed alone, one table after
-// the other, for the work they do.
+// CheckIndexes), on threads of its own ahead of the conversion (app/table_checks.h). What the
+// checks cost the run is the time it waited for them, given with its share of the run; the checks
+// are also timed alone, one table after the other, for the work they do.
 //
 // Also the peak resident memory of the run. With --fltk (under an X server, e.g. xvfb-run)
-// two copies of the suite, made before anything ran, are then converted one after the
-// other, headless and under the real windows, so that both runs meet the same files and the
-// same machine; the time spent updating controls and yielding to FLTK (which paints) is
-// given beside them.
+// two more copies of the suite are then converted one after the other, headless and under
+// the real windows, so that both runs meet the same files and the same machine; the time
+// spent updating controls and yielding to FLTK (which paints) is given beside them.
 //
 //   conversion_run_bench [detmov_records] [--fltk]   (default 1000000: 1,401,200 records)
 //
@@ -33,6 +36,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -158,8 +162,7 @@ double CheckEveryTable() {
     files::KeyedFile file(layout, record.data());
     std::string other_damage;
     if (file.Open(catalogue::DiskName(t.key.table)) != 0 || file.CheckPages() != 0 ||
-        file.CheckIndexes(t.key.index) != 0 ||
-        file.CheckOtherIndexes(t.key.index, &other_damage) != 0 || !other_damage.empty()) {
+        file.CheckIndexes(t.key.index, &other_damage) != 0 || !other_damage.empty()) {
       std::fprintf(stderr, "%s: %s\n", file.Path().c_str(), file.Detail().c_str());
       std::exit(1);
     }
@@ -253,7 +256,63 @@ double TimedRun() {
   app::EjecutaProceso();
   const double seconds = Seconds(running);
   catalogue::RelationManagerOf(Table::ParameML)->Close();
+  // The run opens the parameters file for itself and leaves it open, as the program keeps
+  // it; closed here, so that the next run reads its own suite's parameters.
+  if (catalogue::FileOf(Table::ParameML)->IsOpen()) catalogue::FileOf(Table::ParameML)->Close();
   return seconds;
+}
+
+// A copy of the suite's record files in `from` into a new folder `to`, on disk before
+// anything is timed, so that no commit of a run pays for the copy.
+void CopySuite(const fs::path& from, const fs::path& to) {
+  fs::create_directories(to);
+  for (const fs::directory_entry& e : fs::directory_iterator(from)) {
+    if (e.path().extension() != ".VQF") continue;
+    fs::copy_file(e.path(), to / e.path().filename());
+    const int fd = open((to / e.path().filename()).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || fsync(fd) != 0) std::exit(1);
+    close(fd);
+  }
+}
+
+// One round: the reference with changes, the run and the reference again, on the suite in
+// the folder set last. Each starts once what the one before wrote is on the disk (sync), so
+// that none pays for another's writes.
+struct Round {
+  double before = 0, run = 0, after = 0, waited = 0, peak_mb = 0;
+  long changed_before = 0, changed_after = 0;
+  int yields = 0;
+  bool ran = false;  // the run was asked for, and ended as a person saw it end
+  double ratio() const { return run / ((before + after) / 2); }
+};
+Round TimedRound() {
+  Round r;
+  sync();
+  Clock::time_point start = Clock::now();
+  r.changed_before = WalkAndRewrite(true);
+  r.before = Seconds(start);
+  {
+    ui::HeadlessBackend screen;
+    screen.Click("?BTN_EJECUTAR").Answer("Si").Answer("Aceptar");
+    const double waited = app::SecondsWaitedForChecks();
+    ResetPeakMemory();
+    sync();
+    r.run = TimedRun();
+    r.peak_mb = PeakMemoryMb();
+    r.waited = app::SecondsWaitedForChecks() - waited;
+    r.yields = screen.yields();
+    r.ran = screen.ScriptDone() && screen.errors().empty();
+  }
+  sync();
+  start = Clock::now();
+  r.changed_after = WalkAndRewrite(true);
+  r.after = Seconds(start);
+  return r;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
 }
 
 }  // namespace
@@ -261,6 +320,7 @@ double TimedRun() {
 int main(int argc, char** argv) {
   const int detmov = argc > 1 ? std::atoi(argv[1]) : 1000000;
   const bool fltk = argc > 2 && std::string(argv[2]) == "--fltk";
+  constexpr int kRounds = 3;
   const runtime::test::TestFolder folder;
   const fs::path dir = folder.path();
   fs::current_path(dir);  // the run writes its log file under the working folder
@@ -275,7 +335,9 @@ int main(int argc, char** argv) {
     std::perror(flat_path.c_str());
     return 1;
   }
-  UseSuiteIn(dir);
+  const fs::path suite = dir / "suite";
+  fs::create_directories(suite);
+  UseSuiteIn(suite);
   Generate(Table::ParameML, 1, -1);
   std::vector<int> counts;
   for (const app::ConvertedTable& t : app::ConvertedTables()) {
@@ -285,93 +347,82 @@ int main(int argc, char** argv) {
   }
   if (fdatasync(flat) != 0) return 1;
   uintmax_t bytes = 0;
-  for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
+  for (const fs::directory_entry& e : fs::directory_iterator(suite)) {
     if (e.path().extension() == ".VQF") bytes += e.file_size();
   }
   std::printf(
       "suite: %ld records in 16 tables, %.2f GB of record files (flat file %.2f GB), generated in %.1f s\n",
       records, bytes / 1e9, fs::file_size(flat_path) / 1e9, Seconds(generating));
 
-  const fs::path headless_copy = dir / "headless", fltk_copy = dir / "fltk";
-  for (const fs::path& copy : {headless_copy, fltk_copy}) {
-    if (!fltk) break;
-    fs::create_directories(copy);
-    for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
-      if (e.path().extension() != ".VQF") continue;
-      // On disk before anything is timed, so that no commit of the run pays for the copy.
-      fs::copy_file(e.path(), copy / e.path().filename());
-      const int fd = open((copy / e.path().filename()).c_str(), O_RDONLY | O_CLOEXEC);
-      if (fd < 0 || fsync(fd) != 0) return 1;
-      close(fd);
-    }
+  const auto line = [](const char* what, double seconds, long n) {
+    std::printf("%-44s %7.1f s  %6.2f us/record  (%ld records)\n", what, seconds, seconds * 1e6 / n,
+                n);
+  };
+  bool complete = true;
+  std::vector<double> ratios, shares;
+  double peak_mb = 0;
+  const fs::path copy = dir / "copy";
+  for (int round = 1; round <= kRounds; ++round) {
+    fs::remove_all(copy);
+    CopySuite(suite, copy);
+    UseSuiteIn(copy);
+    const Round r = TimedRound();
+    complete = complete && r.ran && r.changed_before == records && r.changed_after == records;
+    ratios.push_back(r.ratio());
+    shares.push_back(100 * r.waited / r.run);
+    peak_mb = std::max(peak_mb, r.peak_mb);
+    std::printf("round %d of %d, on a fresh copy:\n", round, kRounds);
+    line("  walk and rewrite, amounts changed, before:", r.before, r.changed_before);
+    line("  conversion run:", r.run, records);
+    line("    of it waiting for the checks of the tables:", r.waited, records);
+    line("  walk and rewrite, amounts changed, after:", r.after, r.changed_after);
+    std::printf(
+        "  ratio run / walk and rewrite (mean): %.2f; checks' share %.1f%%; peak %.1f MB (%d yields)\n",
+        r.ratio(), shares.back(), r.peak_mb, r.yields);
   }
 
-  // The reference with changes runs before and after the run, and the run is set against
-  // their mean, so that a machine that slows or speeds up meanwhile favours neither. Each
-  // of the three starts once what the one before wrote is on the disk (sync), so that none
-  // pays for another's writes.
-  sync();
+  // The last round's copy, converted, serves the rest: none of it depends on the amounts.
+  const double checking = CheckEveryTable();
+
   Clock::time_point start = Clock::now();
-  const long changed_before = WalkAndRewrite(true);
-  const double changing_before = Seconds(start);
-
-  int yields = 0;
-  double run = 0, peak_mb = 0, waited = 0;
-  {
-    ui::HeadlessBackend screen;
-    screen.Click("?BTN_EJECUTAR").Answer("Si").Answer("Aceptar");
-    ResetPeakMemory();
-    sync();
-    run = TimedRun();
-    peak_mb = PeakMemoryMb();
-    waited = app::SecondsWaitedForChecks();
-    yields = screen.yields();
-  }
+  const long flat_records = FlatRewriteInPlace(flat, counts);
+  const double flat_seconds = Seconds(start);
+  close(flat);
 
   sync();
   start = Clock::now();
   const long changed = WalkAndRewrite(true);
-  const double changing_after = Seconds(start);
-  const double changing = (changing_before + changing_after) / 2;
-
-  const double checking = CheckEveryTable();
-
-  start = Clock::now();
-  const long flat_records = FlatRewriteInPlace(flat, counts);
-  const double flat_seconds = Seconds(start);
-  close(flat);
+  const double changing = Seconds(start);
 
   start = Clock::now();
   const long unchanged = WalkAndRewrite(false);
   const double unchanging = Seconds(start);
 
-  const auto line = [](const char* what, double seconds, long n) {
-    std::printf("%-44s %7.1f s  %6.2f us/record  (%ld records)\n", what, seconds, seconds * 1e6 / n,
-                n);
-  };
-  line("conversion run:", run, records);
-  line("  of it waiting for the checks of the tables:", waited, records);
   line("the checks alone, one table after the other:", checking, records);
-  line("walk and rewrite, amounts changed, before:", changing_before, changed_before);
-  line("walk and rewrite, amounts changed, after:", changing_after, changed);
+  line("walk and rewrite, amounts changed:", changing, changed);
   line("flat file rewritten in place:", flat_seconds, flat_records);
   line("walk and rewrite, unchanged (no writes):", unchanging, unchanged);
-  std::printf("ratio run / walk and rewrite with changes (mean):  %.2f\n", run / changing);
-  std::printf("share of the checks in the run (its wait for them):  %.1f%%\n", 100 * waited / run);
-  std::printf("ratio walk and rewrite (mean) / flat in place:     %.2f\n", changing / flat_seconds);
-  std::printf("peak resident memory of the run:            %.1f MB  (%d yields)\n", peak_mb,
-              yields);
+  std::printf("ratio run / walk and rewrite with changes (median of %d rounds):  %.2f\n", kRounds,
+              Median(ratios));
+  std::printf("share of the checks in the run (median of the rounds):  %.1f%%\n", Median(shares));
+  std::printf("ratio walk and rewrite / flat in place:     %.2f\n", changing / flat_seconds);
+  std::printf("peak resident memory of the run (highest round):  %.1f MB\n", peak_mb);
 
   if (fltk) {
+    const fs::path headless_copy = dir / "headless", fltk_copy = dir / "fltk";
+    CopySuite(suite, headless_copy);
+    CopySuite(suite, fltk_copy);
     UseSuiteIn(headless_copy);
     double headless = 0;
     {
       ui::HeadlessBackend screen;
       screen.Click("?BTN_EJECUTAR").Answer("Si").Answer("Aceptar");
+      sync();
       headless = TimedRun();
     }
     UseSuiteIn(fltk_copy);
     ScriptedFltkBackend windows;
+    sync();
     const double shown = TimedRun();
     line("conversion run of a copy, headless:", headless, records);
     line("conversion run of a copy, under FLTK:", shown, records);
@@ -384,8 +435,5 @@ int main(int argc, char** argv) {
 
   catalogue::CatalogKill();
   app::ErrorManagerGlobal.reset();
-  return changed_before == records && changed == records && flat_records == records &&
-                 unchanged == records
-             ? 0
-             : 1;
+  return complete && changed == records && flat_records == records && unchanged == records ? 0 : 1;
 }
