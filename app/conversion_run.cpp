@@ -164,8 +164,7 @@ class ConversionRun {
         return false;
       case TableChecks::Outcome::Verdict::kUnchecked:
         if (file.CheckPages() != files::kNoError ||
-            file.CheckIndexes(t.key.index) != files::kNoError ||
-            file.CheckOtherIndexes(t.key.index, &other_damage) != files::kNoError) {
+            file.CheckIndexes(t.key.index, &other_damage) != files::kNoError) {
           FileError(t, file);
           LeftUncounted(t, file.Damaged() ? kRestoreOrRepair : kConvertedLater);
           return false;

@@ -10,9 +10,9 @@
 namespace app {
 namespace {
 
-// The checks are taken in the run's order, a table's pages' check first. Four threads
-// start the first large table's four checks at once, the one check the run waits for.
-constexpr int kWorkers = 4;
+// The checks are taken in the run's order, a table's pages' check first. Three threads
+// start the first large table's three checks at once, the one table the run waits for.
+constexpr int kWorkers = 3;
 
 std::atomic<int64_t> waited_microseconds{0};
 
@@ -44,19 +44,18 @@ void TableChecks::Work() {
 }
 
 // Task kChecks * i + c makes check c of table i, on an instance of its own: 0 its pages, 1
-// its walked index, 2 and 3 the first and second half of its other indexes.
+// its rows, 2 its indexes.
 void TableChecks::RunCheck(size_t task) {
   const Table& table = tables_[task / kChecks];
   const size_t check = task % kChecks;
   std::vector<uint8_t> record(table.layout->length);
   files::KeyedFile file(*table.layout, record.data());
-  std::string other_damage;
+  files::KeyEntries entries;
   int code = file.Open(table.path, files::kReadWriteDenyNone);
   if (code == files::kNoError) {
     code = check == 0   ? file.CheckPages()
-           : check == 1 ? file.CheckIndexes(table.key)
-                        : file.CheckOtherIndexes(table.key, static_cast<int>(check - 2),
-                                                 kOtherParts, &other_damage);
+           : check == 1 ? file.ReadRowEntries(&entries)
+                        : file.ReadIndexEntries(&entries);
   }
   const bool damaged = file.Damaged();
   const std::string detail = file.Detail();
@@ -66,7 +65,8 @@ void TableChecks::RunCheck(size_t task) {
   result.code[check] = code;
   result.damaged[check] = damaged;
   result.detail[check] = detail;
-  if (check >= 2) result.other_damage[check - 2] = other_damage;
+  if (check == 1) result.rows = std::move(entries);
+  if (check == 2) result.indexes = std::move(entries);
   ++result.ended;
   ended_.notify_all();
 }
@@ -80,20 +80,38 @@ TableChecks::Outcome TableChecks::Wait(size_t i) {
                              .count();
   const Result& result = results_[i];
   Outcome outcome;
-  for (size_t kind = 0; kind < kChecks; ++kind) {
-    if (result.damaged[kind]) {
+  for (size_t check = 0; check < kChecks; ++check) {
+    if (result.damaged[check]) {
       outcome.verdict = Outcome::Verdict::kDamaged;
-      outcome.detail = result.detail[kind];
+      outcome.detail = result.detail[check];
       return outcome;
     }
   }
-  for (size_t kind = 0; kind < kChecks; ++kind) {
-    if (result.code[kind] != files::kNoError) return outcome;
+  for (size_t check = 0; check < kChecks; ++check) {
+    if (result.code[check] != files::kNoError) return outcome;
+  }
+  return IndexOutcome(i, result);
+}
+
+// The rows and the indexes set against each other, when both were read in one state of the
+// file: read in two, they could differ by another station's commit and not by damage.
+TableChecks::Outcome TableChecks::IndexOutcome(size_t i, const Result& result) const {
+  Outcome outcome;
+  if (result.rows.version != result.indexes.version) return outcome;
+  const Table& table = tables_[i];
+  for (size_t k = 0; k < table.layout->keys.size(); ++k) {
+    const std::string finding = files::IndexFinding(k, result.rows, result.indexes);
+    if (finding.empty()) continue;
+    if (k == static_cast<size_t>(table.key)) {
+      outcome.verdict = Outcome::Verdict::kDamaged;
+      outcome.detail = files::IntegrityFaultDetail(table.path, finding);
+      return outcome;
+    }
+    if (outcome.other_damage.empty()) {
+      outcome.other_damage = files::IntegrityFaultDetail(table.path, finding);
+    }
   }
   outcome.verdict = Outcome::Verdict::kSound;
-  for (const std::string& damage : result.other_damage) {
-    if (outcome.other_damage.empty()) outcome.other_damage = damage;
-  }
   return outcome;
 }
 

@@ -1,8 +1,10 @@
 // The integrity checks of the tables a conversion run walks, made ahead of it on threads of
 // their own: while the run converts one table, the next ones are read and checked, so that
 // a table is proven sound before the run writes into it and the run seldom waits for that.
-// Each table's checks (keyed_file.h: CheckPages, CheckIndexes, and CheckOtherIndexes in two
-// halves) run on instances of their own, one thread each, in the run's order. The run waits
+// Each table's three checks (keyed_file.h: CheckPages, and CheckIndexes' two reads apart,
+// the rows' and the indexes') run on instances of their own, one thread each, in the run's
+// order; each page of the file is read twice, once by the pages' check and once by one of
+// the others. The run waits
 // for all of them before it writes into the table: a check's read would hold the run's
 // commits off the file until it ended.
 #pragma once
@@ -14,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/files/key_entries.h"
 #include "platform/files/layout.h"
 
 namespace app {
@@ -27,7 +30,8 @@ class TableChecks {
   };
   struct Outcome {
     // kUnchecked: a check could not read the file (it could not be opened, another station
-    // kept it): the run checks it itself once it has it open.
+    // kept it), or the reads apart saw the file in different states (another station
+    // committed between them): the run checks it itself once it has it open.
     enum class Verdict { kSound, kDamaged, kUnchecked } verdict = Verdict::kUnchecked;
     std::string detail;        // kDamaged: the sentence that names the file and the fault
     std::string other_damage;  // kSound: a damaged index that the walk does not read
@@ -43,16 +47,16 @@ class TableChecks {
   Outcome Wait(size_t i);
 
  private:
-  // Per table: pages, walked index, and the other indexes in kOtherParts parts.
-  static constexpr int kOtherParts = 2;
-  static constexpr size_t kChecks = 2 + kOtherParts;
+  // Per table: the pages, the rows, the indexes.
+  static constexpr size_t kChecks = 3;
   struct Result {
     size_t ended = 0;  // of the table's checks
     int code[kChecks] = {};
     bool damaged[kChecks] = {};
     std::string detail[kChecks];
-    std::string other_damage[kOtherParts];
+    files::KeyEntries rows, indexes;
   };
+  Outcome IndexOutcome(size_t i, const Result& result) const;
   void Work();
   void RunCheck(size_t task);
 

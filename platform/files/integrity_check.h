@@ -1,14 +1,16 @@
-// The reads of a keyed file's integrity checks (keyed_file.h, CheckPages, CheckIndexes and
-// CheckOtherIndexes): SQLite's check of every page, and each index set against the table's
-// rows. Each reads the whole file and finds nothing when it is sound; a finding is a phrase in
-// Spanish for the sentence that names the file (ErrorReport::IntegrityFaultDetail).
+// The reads of a keyed file's integrity checks (keyed_file.h, CheckPages and CheckIndexes):
+// SQLite's check of every page, and each index's entries and the rows' (key_entries.h).
+// A finding is a phrase in Spanish for the sentence that names the file
+// (ErrorReport::IntegrityFaultDetail).
 #pragma once
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/files/key_entries.h"
 #include "platform/files/layout.h"
 #include "platform/files/sqlite_code.h"
 
@@ -18,19 +20,16 @@ namespace files {
 // unused pages), stopped at its first finding (empty when there is none).
 SqliteCode QuickCheck(sqlite3* db, std::string* finding);
 
-// The index of `key` set against the table's rows, read once in rowid order: it must hold
-// exactly one entry per row, the row's own key column and id, in strictly ascending order,
-// and the column must be a BLOB of the key's length that ends with the row's id
-// (docs/record-format.md). *finding says what the index, or a row's column of the key,
-// does not fulfil (empty when it is sound).
-SqliteCode CompareIndexWithRows(sqlite3* db, const RecordLayout& layout, size_t key,
-                                std::string* finding);
+// The state of the file that the open read sees: its change counter, which every commit of
+// any station moves on. Two reads that see the same counter saw the same content.
+SqliteCode ReadFileVersion(sqlite3* db, uint32_t* version);
 
-// The same of the other indexes than the one of key `walked`, in key order, cut in `parts`
-// runs of nearly equal length: of those of run `part`, the rows read once for all of them.
-// (*findings)[k] is key k's finding (empty for the keys not compared).
-SqliteCode CompareOtherIndexesWithRows(sqlite3* db, const RecordLayout& layout, size_t walked,
-                                       size_t part, size_t parts,
-                                       std::vector<std::string>* findings);
+// The rows' entries of every key, read once in rowid order. A fault is a row whose column of
+// that key is not a BLOB of the key's length that ends with the row's id
+// (docs/record-format.md).
+SqliteCode ReadRowEntries(sqlite3* db, const RecordLayout& layout, KeyEntries* rows);
+// The entries of every index, each read from the index alone in its order; a fault is two
+// entries that do not ascend.
+SqliteCode ReadIndexEntries(sqlite3* db, const RecordLayout& layout, KeyEntries* indexes);
 
 }  // namespace files

@@ -1,5 +1,6 @@
 // The checks before a walk that rewrites every record: a page that does not parse, and an
-// index that does not follow the rows, whether the walk's or another.
+// index that does not follow the rows, whether the walk's or another, found whole or from
+// reads made apart.
 #include "platform/files/integrity_check.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "platform/files/errors.h"
+#include "platform/files/key_entries.h"
 #include "platform/files/keyed_file_fixture.h"
 #include "platform/files/test_sql.h"
 
@@ -42,6 +44,17 @@ std::string FindingOf(const Damage& d, int key) {
   return finding;
 }
 
+// Each key's finding from CheckIndexes' two reads made apart; both see one state of the file.
+std::vector<std::string> FindingsApart(KeyedFile& file) {
+  KeyEntries rows, indexes;
+  EXPECT_EQ(file.ReadRowEntries(&rows), 0) << file.Detail();
+  EXPECT_EQ(file.ReadIndexEntries(&indexes), 0) << file.Detail();
+  EXPECT_EQ(rows.version, indexes.version);
+  std::vector<std::string> findings;
+  for (size_t k = 0; k < rows.sums.size(); ++k) findings.push_back(IndexFinding(k, rows, indexes));
+  return findings;
+}
+
 // Every damage in the walk's index fails the check, and the instance writes nothing. In
 // another index every damage is named and the file stays usable: the walk by its own key
 // meets every record once and counts what it left from its own index.
@@ -55,7 +68,12 @@ TEST_F(IntegrityCheckTest, AnIndexThatDoesNotFollowTheRowsIsFoundWhicheverItIs) 
     Table t;
     ASSERT_EQ(t.file.Open(path_), 0) << t.file.Detail();
     EXPECT_EQ(t.file.CheckPages(), 0) << t.file.Detail();
-    EXPECT_EQ(t.file.CheckIndexes(test::kCode), kFileSystemError);
+    const std::vector<std::string> walked_damaged = FindingsApart(t.file);
+    EXPECT_NE(walked_damaged[test::kCode].find(FindingOf(d, test::kCode + 1)), std::string::npos)
+        << walked_damaged[test::kCode];
+    EXPECT_EQ(walked_damaged[test::kCity], "");
+    std::string other;
+    EXPECT_EQ(t.file.CheckIndexes(test::kCode, &other), kFileSystemError);
     const std::string named =
         "El archivo " + path_ + " está dañado: no pasó la comprobación de integridad (";
     EXPECT_EQ(t.file.Detail().rfind(named, 0), 0u) << t.file.Detail();
@@ -70,22 +88,12 @@ TEST_F(IntegrityCheckTest, AnIndexThatDoesNotFollowTheRowsIsFoundWhicheverItIs) 
     WriteFiveRecords();
     ASSERT_EQ(test::DamageIndex(path_, test::kCity + 1, d.kind, 2, 1), "");
     ASSERT_EQ(t.file.Open(path_), 0) << t.file.Detail();
-    EXPECT_EQ(t.file.CheckIndexes(test::kCode), 0) << t.file.Detail();
-    std::string other;
-    EXPECT_EQ(t.file.CheckOtherIndexes(test::kCode, &other), 0) << t.file.Detail();
+    EXPECT_EQ(t.file.CheckIndexes(test::kCode, &other), 0) << t.file.Detail();
     EXPECT_EQ(other.rfind(named, 0), 0u) << other;
     EXPECT_NE(other.find(FindingOf(d, test::kCity + 1)), std::string::npos) << other;
-    // Checked in parts, the damaged index is in exactly one of them.
-    for (int parts = 2; parts <= 3; ++parts) {
-      int naming = 0;
-      for (int part = 0; part < parts; ++part) {
-        std::string in_part;
-        EXPECT_EQ(t.file.CheckOtherIndexes(test::kCode, part, parts, &in_part), 0);
-        naming += in_part == other ? 1 : 0;
-        EXPECT_TRUE(in_part.empty() || in_part == other) << in_part;
-      }
-      EXPECT_EQ(naming, 1) << parts << " parts";
-    }
+    const std::vector<std::string> other_damaged = FindingsApart(t.file);
+    EXPECT_EQ(IntegrityFaultDetail(path_, other_damaged[test::kCity]), other);
+    EXPECT_EQ(other_damaged[test::kCode], "");
     EXPECT_FALSE(t.file.Damaged());
     ASSERT_EQ(test::BeginPass(t.file, "pasada"), 0) << t.file.Detail();
     ASSERT_EQ(t.file.SetStart(test::kCode), 0);
@@ -127,10 +135,29 @@ TEST_F(IntegrityCheckTest, APageThatDoesNotParseOrARowsKeyColumnFailsItsCheck) {
             "");
   ASSERT_EQ(t.file.Open(path_), 0) << t.file.Detail();
   EXPECT_EQ(t.file.CheckPages(), 0) << t.file.Detail();
-  EXPECT_EQ(t.file.CheckIndexes(test::kCode), kFileSystemError);
+  EXPECT_EQ(FindingsApart(t.file)[0], "el registro 4 tiene dañada la columna de la clave 1");
+  std::string other;
+  EXPECT_EQ(t.file.CheckIndexes(test::kCode, &other), kFileSystemError);
   EXPECT_NE(t.file.Detail().find("el registro 4 tiene dañada la columna de la clave 1"),
             std::string::npos)
       << t.file.Detail();
+  EXPECT_EQ(t.file.Close(), 0);
+}
+
+// Reads made apart may see another station's commit between them: their states differ then,
+// so that their sums are never set against each other as if damage had made them differ.
+TEST_F(IntegrityCheckTest, ReadsApartTellACommitBetweenThem) {
+  Table t;
+  ASSERT_EQ(t.file.Open(path_), 0) << t.file.Detail();
+  KeyEntries rows, indexes;
+  ASSERT_EQ(t.file.ReadRowEntries(&rows), 0) << t.file.Detail();
+  ASSERT_EQ(t.file.ReadIndexEntries(&indexes), 0) << t.file.Detail();
+  EXPECT_EQ(rows.version, indexes.version);
+  ASSERT_EQ(t.file.Close(), 0);
+  ASSERT_EQ(test::SqlFile(path_).Exec("DELETE FROM records WHERE id = 3"), "");
+  ASSERT_EQ(t.file.Open(path_), 0) << t.file.Detail();
+  ASSERT_EQ(t.file.ReadIndexEntries(&indexes), 0) << t.file.Detail();
+  EXPECT_NE(rows.version, indexes.version);
   EXPECT_EQ(t.file.Close(), 0);
 }
 

@@ -97,32 +97,40 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
     return Check([&] { return QuickCheck(db_, &finding); }, &finding);
   }
 
-  // Each comparison reads the rows and the indexes it compares whole, once each
-  // (integrity_check.h). SQLite's own full check looks each row up in each index instead,
-  // which on 1,000,000 records with 12 indexes took 7 s.
-  int CheckIndexes(int key) {
+  // The rows and the indexes are read whole, once each, and their entries summed
+  // (key_entries.h). SQLite's own full check looks each row up in each index instead, which on
+  // 1,000,000 records with 12 indexes took 7 s.
+  int CheckIndexes(int key, std::string* other_damage) {
+    other_damage->clear();
     if (int rc = ReadyKey(key); rc != kNoError) return rc;
-    std::string finding;
-    return Check([&] { return CompareIndexWithRows(db_, layout_, key, &finding); }, &finding);
-  }
-
-  // A fault found here is no fault of the walk's: the file stays usable.
-  int CheckOtherIndexes(int key, int part, int parts, std::string* damage) {
-    damage->clear();
-    if (int rc = ReadyKey(key); rc != kNoError) return rc;
-    if (parts < 1 || part < 0 || part >= parts) return Done(kRecordNotAvailable);
-    std::vector<std::string> findings;
+    KeyEntries rows, indexes;
+    std::string walked;
     const std::string none;
     const int code = Check(
         [&] {
-          return CompareOtherIndexesWithRows(db_, layout_, key, static_cast<size_t>(part),
-                                             static_cast<size_t>(parts), &findings);
+          SqliteCode rc = files::ReadRowEntries(db_, layout_, &rows);
+          if (rc == SqliteCode::kOk) rc = files::ReadIndexEntries(db_, layout_, &indexes);
+          return rc;
         },
         &none);
-    for (size_t k = 0; code == kNoError && k < findings.size() && damage->empty(); ++k) {
-      if (!findings[k].empty()) *damage = errors_.IntegrityFaultDetail(findings[k]);
+    if (code != kNoError) return code;
+    for (size_t k = 0; k < layout_.keys.size(); ++k) {
+      const std::string finding = IndexFinding(k, rows, indexes);
+      if (finding.empty()) continue;
+      if (k == static_cast<size_t>(key)) return Damaged(errors_.IntegrityFaultDetail(finding));
+      if (other_damage->empty()) *other_damage = errors_.IntegrityFaultDetail(finding);
     }
-    return code;
+    return Done(kNoError);
+  }
+
+  int ReadRowEntries(KeyEntries* rows) {
+    const std::string none;
+    return Check([&] { return files::ReadRowEntries(db_, layout_, rows); }, &none);
+  }
+
+  int ReadIndexEntries(KeyEntries* indexes) {
+    const std::string none;
+    return Check([&] { return files::ReadIndexEntries(db_, layout_, indexes); }, &none);
   }
 
   bool IsDamaged() const { return damaged_; }
@@ -871,13 +879,11 @@ KeyedFile::~KeyedFile() = default;
 int KeyedFile::Create(std::string_view path) { LOCKED(Create(path)); }
 int KeyedFile::Open(std::string_view path, int mode) { LOCKED(Open(path, mode)); }
 int KeyedFile::CheckPages() { LOCKED(CheckPages()); }
-int KeyedFile::CheckIndexes(int key) { LOCKED(CheckIndexes(key)); }
-int KeyedFile::CheckOtherIndexes(int key, std::string* damage) {
-  LOCKED(CheckOtherIndexes(key, 0, 1, damage));
+int KeyedFile::CheckIndexes(int key, std::string* other_damage) {
+  LOCKED(CheckIndexes(key, other_damage));
 }
-int KeyedFile::CheckOtherIndexes(int key, int part, int parts, std::string* damage) {
-  LOCKED(CheckOtherIndexes(key, part, parts, damage));
-}
+int KeyedFile::ReadRowEntries(KeyEntries* rows) { LOCKED(ReadRowEntries(rows)); }
+int KeyedFile::ReadIndexEntries(KeyEntries* indexes) { LOCKED(ReadIndexEntries(indexes)); }
 bool KeyedFile::Damaged() const { LOCKED(IsDamaged()); }
 int KeyedFile::Close() { LOCKED(Close()); }
 bool KeyedFile::IsOpen() const { LOCKED(IsOpen()); }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files/key_entries.h"
 #include "platform/files/layout.h"
 #include "platform/runtime/decimal.h"
 #include "platform/runtime/env.h"
@@ -47,18 +48,19 @@ class KeyedFile {
   // Every page parses and is used once, and the free list holds only unused pages, so that a
   // write does not give a page in use to new data.
   int CheckPages();
-  // The index of `key`, the walk's, set against the table's rows, read once by rowid: it
-  // must hold exactly one entry per row, under the row's own key column, in order; a fault
-  // fails the check, since a walk by it could miss a record, meet one twice or stop
-  // halfway.
-  int CheckIndexes(int key);
-  // Every other index set against the rows in the same way. A fault there does not fail the
-  // check, since the walk never reads those indexes and the conversion changes no key:
-  // *damage names the first damaged one (empty when none is).
-  int CheckOtherIndexes(int key, std::string* damage);
-  // The same of part `part` of `parts` (those other indexes in key order, cut in runs of
-  // nearly equal length), so that the parts can be checked at once, one per thread.
-  int CheckOtherIndexes(int key, int part, int parts, std::string* damage);
+  // Every index set against the table's rows, each read once: an index must hold exactly one
+  // entry per row, under the row's own key column, in order. A fault in the index of `key`,
+  // the walk's, fails the check, since a walk by it could miss a record, meet one twice or
+  // stop halfway. A fault in another does not, since the walk never reads it and the
+  // conversion changes no key: *other_damage names the first damaged one (empty when none
+  // is), and the file stays usable.
+  int CheckIndexes(int key, std::string* other_damage);
+  // CheckIndexes' two reads apart, so that they can be made at once on instances of their
+  // own, one per thread: the rows' entries of every key, and every index's entries. Each
+  // reads in a state of the file of its own, which KeyEntries::version names; IndexFinding
+  // sets the two sides against each other when both were read in the same state.
+  int ReadRowEntries(KeyEntries* rows);
+  int ReadIndexEntries(KeyEntries* indexes);
   // The file was found damaged (a check, or a read that met a damaged page): every call
   // but Close fails. Also after an Open refused for damage (the file cut short, or not a
   // database), until the next Open.
@@ -192,5 +194,9 @@ class KeyedFile {
   class Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// The sentence that names the file at `path` damaged for a check's `finding`, as Detail()
+// gives it after a check fails.
+std::string IntegrityFaultDetail(const std::string& path, const std::string& finding);
 
 }  // namespace files

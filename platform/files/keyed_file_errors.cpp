@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "platform/files/errors.h"
+#include "platform/files/keyed_file.h"
 #include "platform/files/keyed_file_open.h"
 #include "platform/runtime/paths.h"
 
@@ -110,7 +111,11 @@ std::string ErrorReport::DamagedDetail(const std::string& cause) const {
 }
 
 std::string ErrorReport::IntegrityFaultDetail(const std::string& finding) const {
-  return "El archivo " + path_ + " está dañado: no pasó la comprobación de integridad (" + finding +
+  return files::IntegrityFaultDetail(path_, finding);
+}
+
+std::string IntegrityFaultDetail(const std::string& path, const std::string& finding) {
+  return "El archivo " + path + " está dañado: no pasó la comprobación de integridad (" + finding +
          ")";
 }
 

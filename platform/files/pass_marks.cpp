@@ -78,7 +78,11 @@ SqliteCode PassMarks::Begin(std::string* other_pass) {
   }
   run_ = sqlite3_last_insert_rowid(db_);
   mark_ = std::make_unique<MarkStatements>();
-  std::string insert = "INSERT INTO progress_records (run, id) VALUES (?1, ?2)";
+  // OR IGNORE keeps SQLite from journalling each statement apart, which it would do to undo
+  // one statement alone on a NOT NULL conflict: no bound value is ever NULL, and a mark that
+  // cannot be written loses its whole group anyway (keyed_file.cpp, Put). The journal cost
+  // a copy of the marks' last 64 KB page for every batch of marks.
+  std::string insert = "INSERT OR IGNORE INTO progress_records (run, id) VALUES (?1, ?2)";
   if (rc == SqliteCode::kOk) rc = mark_->one.Prepare(db_, insert);
   for (size_t i = 1; i < kMarkBatch; ++i) insert += ", (?1, ?" + std::to_string(i + 2) + ")";
   if (rc == SqliteCode::kOk) rc = mark_->batch.Prepare(db_, insert);
