@@ -99,17 +99,15 @@ TableChecks::Outcome TableChecks::IndexOutcome(size_t i, const Result& result) c
   Outcome outcome;
   if (result.rows.version != result.indexes.version) return outcome;
   const Table& table = tables_[i];
-  for (size_t k = 0; k < table.layout->keys.size(); ++k) {
-    const std::string finding = files::IndexFinding(k, result.rows, result.indexes);
-    if (finding.empty()) continue;
-    if (k == static_cast<size_t>(table.key)) {
-      outcome.verdict = Outcome::Verdict::kDamaged;
-      outcome.detail = files::IntegrityFaultDetail(table.path, finding);
-      return outcome;
-    }
-    if (outcome.other_damage.empty()) {
-      outcome.other_damage = files::IntegrityFaultDetail(table.path, finding);
-    }
+  const files::WalkFindings findings =
+      files::FindingsForWalk(static_cast<size_t>(table.key), result.rows, result.indexes);
+  if (!findings.walked.empty()) {
+    outcome.verdict = Outcome::Verdict::kDamaged;
+    outcome.detail = files::IntegrityFaultDetail(table.path, findings.walked);
+    return outcome;
+  }
+  if (!findings.other.empty()) {
+    outcome.other_damage = files::IntegrityFaultDetail(table.path, findings.other);
   }
   outcome.verdict = Outcome::Verdict::kSound;
   return outcome;

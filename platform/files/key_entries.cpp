@@ -55,4 +55,17 @@ std::string IndexFinding(size_t key, const KeyEntries& rows, const KeyEntries& i
   return indexes.faults[key];
 }
 
+WalkFindings FindingsForWalk(size_t walked, const KeyEntries& rows, const KeyEntries& indexes) {
+  WalkFindings findings;
+  for (size_t k = 0; k < rows.sums.size(); ++k) {
+    std::string finding = IndexFinding(k, rows, indexes);
+    if (k == walked) {
+      findings.walked = std::move(finding);
+    } else if (findings.other.empty()) {
+      findings.other = std::move(finding);
+    }
+  }
+  return findings;
+}
+
 }  // namespace files

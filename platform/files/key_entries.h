@@ -39,4 +39,12 @@ std::string IndexName(size_t key);
 // then their order.
 std::string IndexFinding(size_t key, const KeyEntries& rows, const KeyEntries& indexes);
 
+// The findings that matter to a walk by the index of `walked`: that index's, and the first
+// other index's that has one (each empty when there is none).
+struct WalkFindings {
+  std::string walked;
+  std::string other;
+};
+WalkFindings FindingsForWalk(size_t walked, const KeyEntries& rows, const KeyEntries& indexes);
+
 }  // namespace files

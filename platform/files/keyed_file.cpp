@@ -104,7 +104,6 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
     other_damage->clear();
     if (int rc = ReadyKey(key); rc != kNoError) return rc;
     KeyEntries rows, indexes;
-    std::string walked;
     const std::string none;
     const int code = Check(
         [&] {
@@ -114,12 +113,9 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
         },
         &none);
     if (code != kNoError) return code;
-    for (size_t k = 0; k < layout_.keys.size(); ++k) {
-      const std::string finding = IndexFinding(k, rows, indexes);
-      if (finding.empty()) continue;
-      if (k == static_cast<size_t>(key)) return Damaged(errors_.IntegrityFaultDetail(finding));
-      if (other_damage->empty()) *other_damage = errors_.IntegrityFaultDetail(finding);
-    }
+    const WalkFindings findings = FindingsForWalk(static_cast<size_t>(key), rows, indexes);
+    if (!findings.walked.empty()) return Damaged(errors_.IntegrityFaultDetail(findings.walked));
+    if (!findings.other.empty()) *other_damage = errors_.IntegrityFaultDetail(findings.other);
     return Done(kNoError);
   }
 
