@@ -4,9 +4,8 @@
 // Each table's three checks (keyed_file.h: CheckPages, and CheckIndexes' two reads apart,
 // the rows' and the indexes') run on instances of their own, one thread each, in the run's
 // order; each page of the file is read twice, once by the pages' check and once by one of
-// the others. The run waits
-// for all of them before it writes into the table: a check's read would hold the run's
-// commits off the file until it ended.
+// the others. The run waits for all of them before it writes into the table: a check's
+// read would hold the run's commits off the file until it ended.
 #pragma once
 
 #include <condition_variable>

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 namespace files::test {
 namespace {
@@ -36,9 +37,13 @@ struct State {
   std::string suffix;                              // guarded by mutex
   FaultVfs::Fault fault = FaultVfs::Fault::kNone;  // guarded by mutex
   int spared = 0;                                  // guarded by mutex
-  int nth = 0;        // guarded by mutex: FailNth's call; 0 for every one
-  int seen = 0;       // guarded by mutex: the calls counted towards it
-  uint64_t call = 1;  // guarded by mutex: numbers the Fail calls from 2
+  int nth = 0;                        // guarded by mutex: FailNth's call; 0 for every one
+  int seen = 0;                       // guarded by mutex: the calls counted towards it
+  uint64_t call = 1;                  // guarded by mutex: numbers the Fail calls from 2
+  std::string read_suffix;            // guarded by mutex: AfterRead's
+  int64_t read_offset = 0;            // guarded by mutex
+  int read_amount = 0;                // guarded by mutex
+  std::function<void()> read_action;  // guarded by mutex; empty once run
   std::atomic<int> journal_deletes{0};
   std::atomic<int> synced_journal_deletes{0};
 
@@ -47,13 +52,25 @@ struct State {
     if (fault != wanted || file->spared_in == call || !EndsWith(file->name, suffix)) return false;
     return nth == 0 || ++seen == nth;
   }
+
+  // AfterRead's action, when this read is the one it waits for; taken, so that it runs once.
+  std::function<void()> ActionAfter(File* file, int64_t offset, int amount) {
+    std::lock_guard lock(mutex);
+    if (!read_action || offset != read_offset || amount != read_amount ||
+        !EndsWith(file->name, read_suffix)) {
+      return {};
+    }
+    return std::exchange(read_action, {});
+  }
 };
 State* state = nullptr;
 
 int Close(sqlite3_file* f) { return Real(f)->pMethods->xClose(Real(f)); }
 int Read(sqlite3_file* f, void* p, int n, sqlite3_int64 at) {
   if (state->Hits(Of(f), FaultVfs::Fault::kReadError)) return SQLITE_IOERR_READ;
-  return Real(f)->pMethods->xRead(Real(f), p, n, at);
+  const int rc = Real(f)->pMethods->xRead(Real(f), p, n, at);
+  if (const std::function<void()> action = state->ActionAfter(Of(f), at, n)) action();
+  return rc;
 }
 int Write(sqlite3_file* f, const void* p, int n, sqlite3_int64 at) {
   if (state->Hits(Of(f), FaultVfs::Fault::kFullDisk)) return SQLITE_FULL;
@@ -180,7 +197,11 @@ FaultVfs::FaultVfs() {
   state->synced_journal_deletes = 0;
 }
 
-FaultVfs::~FaultVfs() { Clear(); }
+FaultVfs::~FaultVfs() {
+  Clear();
+  std::lock_guard lock(state->mutex);
+  state->read_action = {};
+}
 
 void FaultVfs::Fail(const std::string& suffix, Fault fault, int spared) {
   std::lock_guard lock(state->mutex);
@@ -196,6 +217,15 @@ void FaultVfs::FailNth(const std::string& suffix, Fault fault, int nth) {
   Fail(suffix, fault);
   std::lock_guard lock(state->mutex);
   state->nth = nth;
+}
+
+void FaultVfs::AfterRead(const std::string& suffix, int64_t offset, int amount,
+                         std::function<void()> action) {
+  std::lock_guard lock(state->mutex);
+  state->read_suffix = suffix;
+  state->read_offset = offset;
+  state->read_amount = amount;
+  state->read_action = std::move(action);
 }
 
 int FaultVfs::journal_deletes() const { return state->journal_deletes; }

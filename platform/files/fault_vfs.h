@@ -1,9 +1,12 @@
 // A SQLite VFS for the tests, wrapped around the default one and made the default: it makes
 // the files whose path ends with a chosen suffix ("X.VQF", "X.VQF-journal") fail the way a
 // failing disk does, or stall in a write so that a test can kill the process right there,
-// and it counts how journals are deleted. Everything else passes through unchanged.
+// runs a test's action at a chosen read, and it counts how journals are deleted. Everything
+// else passes through unchanged.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 namespace files::test {
@@ -36,6 +39,11 @@ class FaultVfs {
   // for kReadError) on those files, counted from now on, only the nth fails.
   void FailNth(const std::string& suffix, Fault fault, int nth);
   void Clear() { Fail({}, Fault::kNone); }
+
+  // Runs `action` once, right after the first read of `amount` bytes at `offset` of a file
+  // whose path ends with `suffix`: another station's commit made right then, for instance.
+  void AfterRead(const std::string& suffix, int64_t offset, int amount,
+                 std::function<void()> action);
 
   // Journal deletions seen, and how many of them synced the folder afterwards.
   int journal_deletes() const;

@@ -59,8 +59,6 @@ SqliteCode ReadRowEntries(sqlite3* db, const RecordLayout& layout, KeyEntries* r
   *rows = KeyEntries{};
   rows->sums.resize(keys);
   rows->faults.resize(keys);
-  SqliteCode rc = ReadFileVersion(db, &rows->version);
-  if (rc != SqliteCode::kOk) return rc;
   std::string sql = "SELECT id";
   std::vector<size_t> lengths;
   for (size_t k = 0; k < keys; ++k) {
@@ -71,7 +69,7 @@ SqliteCode ReadRowEntries(sqlite3* db, const RecordLayout& layout, KeyEntries* r
     lengths.push_back(length);
   }
   Statement statement;
-  rc = statement.Prepare(db, sql + " FROM records NOT INDEXED");
+  SqliteCode rc = statement.Prepare(db, sql + " FROM records NOT INDEXED");
   if (rc != SqliteCode::kOk) return rc;
   while ((rc = statement.Step()) == SqliteCode::kRow) {
     const int64_t id = statement.Int(0);
@@ -88,7 +86,7 @@ SqliteCode ReadRowEntries(sqlite3* db, const RecordLayout& layout, KeyEntries* r
     }
   }
   statement.Reset();
-  return rc == SqliteCode::kDone ? SqliteCode::kOk : rc;
+  return rc == SqliteCode::kDone ? ReadFileVersion(db, &rows->version) : rc;
 }
 
 SqliteCode ReadIndexEntries(sqlite3* db, const RecordLayout& layout, KeyEntries* indexes) {
@@ -96,7 +94,7 @@ SqliteCode ReadIndexEntries(sqlite3* db, const RecordLayout& layout, KeyEntries*
   *indexes = KeyEntries{};
   indexes->sums.resize(keys);
   indexes->faults.resize(keys);
-  SqliteCode rc = ReadFileVersion(db, &indexes->version);
+  SqliteCode rc = SqliteCode::kOk;
   for (size_t k = 0; rc == SqliteCode::kOk && k < keys; ++k) {
     const std::string column = "key" + std::to_string(k + 1);
     Statement entries;
@@ -116,7 +114,7 @@ SqliteCode ReadIndexEntries(sqlite3* db, const RecordLayout& layout, KeyEntries*
     entries.Reset();
     if (rc == SqliteCode::kDone) rc = SqliteCode::kOk;
   }
-  return rc;
+  return rc == SqliteCode::kOk ? ReadFileVersion(db, &indexes->version) : rc;
 }
 
 }  // namespace files

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/files/errors.h"
+#include "platform/files/fault_vfs.h"
 #include "platform/files/key_entries.h"
 #include "platform/files/keyed_file_fixture.h"
 #include "platform/files/test_sql.h"
@@ -158,6 +159,37 @@ TEST_F(IntegrityCheckTest, ReadsApartTellACommitBetweenThem) {
   ASSERT_EQ(t.file.Open(path_), 0) << t.file.Detail();
   ASSERT_EQ(t.file.ReadIndexEntries(&indexes), 0) << t.file.Detail();
   EXPECT_NE(rows.version, indexes.version);
+  EXPECT_EQ(t.file.Close(), 0);
+}
+
+// Another station's commit made just as a read begins, between the start of its
+// transaction and its first page: either the read keeps the commit off, or the state it
+// names is the one it read. Two reads that name one state agree, so that a sound file is
+// never taken for a damaged one.
+TEST_F(IntegrityCheckTest, ReadNamesTheStateItRead) {
+  test::FaultVfs vfs;
+  KeyEntries rows, indexes;
+  {
+    Table t;
+    ASSERT_EQ(t.file.Open(path_), 0) << t.file.Detail();
+    ASSERT_EQ(t.file.ReadIndexEntries(&indexes), 0) << t.file.Detail();
+    ASSERT_EQ(t.file.Close(), 0);
+  }
+  Table t;
+  ASSERT_EQ(t.file.Open(path_), 0) << t.file.Detail();
+  std::string commit = "not made";
+  // The change counter: bytes 24 to 27 of the file's header.
+  vfs.AfterRead(path_, 24, 4,
+                [&] { commit = test::SqlFile(path_).Exec("DELETE FROM records WHERE id = 3"); });
+  ASSERT_EQ(t.file.ReadRowEntries(&rows), 0) << t.file.Detail();
+  EXPECT_NE(commit, "not made");
+  if (commit.empty()) {
+    EXPECT_NE(rows.version, indexes.version);
+    EXPECT_EQ(rows.sums[0].count, 4);
+  } else {
+    EXPECT_EQ(rows.version, indexes.version);
+    EXPECT_EQ(IndexFinding(0, rows, indexes), "");
+  }
   EXPECT_EQ(t.file.Close(), 0);
 }
 
