@@ -6,17 +6,19 @@
 //   of every amount changes, as a conversion of these amounts changes them) and written
 //   back; no conversion. What the run costs beyond this is the conversion's own. It runs
 //   before and after the run, and the ratio takes the mean of the two.
-//
-// The run and its two references make a round, on a fresh copy of the suite; there are
-// three rounds, and the ratio given is their median, beside each round's. On a machine
-// whose disk is shared with others, one phase's syncs can take a fifth longer than the
-// same phase's a minute later, and a single round reads that as the conversion's cost.
 // - flat file rewritten in place: the same records one after the other in one flat file,
 //   each read, changed the same way and written back in file order, the file made durable
 //   every 100 ms like a write group. What the disk and the operating system cost.
 // - walk and rewrite unchanged: every record written back as read. SQLite writes no page
 //   whose content did not change, so this measures reading and the B-tree's search, not
 //   writing; kept for comparison with earlier figures.
+//
+// The run, with the first reference before and after it, makes a round, on a fresh copy of
+// the suite; there are three rounds, and the ratio given is their median, beside each
+// round's. On a machine whose disk is shared with others, one phase's syncs can take a
+// fifth longer than the same phase's a minute later, and a single round reads that as the
+// conversion's cost. The other two references run once, after the rounds, on the last
+// round's copy.
 //
 // The run checks each table's file whole before it writes into it (KeyedFile::CheckPages and
 // CheckIndexes), on threads of its own ahead of the conversion (app/table_checks.h). What the
