@@ -392,6 +392,13 @@ bool StoreDecimalFieldUnits(uint8_t* field, int digits, Int128 units) {
     return false;
   const auto magnitude = static_cast<UInt128>(Abs128(units));
   const size_t size = DecimalFieldSize(digits);
+  if (size == 9) {  // DECIMAL(17, x), most amounts: one word of a known size, and the last byte
+    const auto small = static_cast<uint64_t>(magnitude);
+    const uint64_t word = SwapBigEndian(PackedDigits(small / 10));
+    std::memcpy(field, &word, 8);
+    field[8] = static_cast<uint8_t>(static_cast<int>(small % 10) << 4 | (units < 0 ? 0xD : 0x0));
+    return true;
+  }
   if (magnitude <= UINT64_MAX) {
     WritePacked(static_cast<uint64_t>(magnitude), units < 0, field, size);
   } else {

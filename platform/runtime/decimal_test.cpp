@@ -113,6 +113,12 @@ TEST(DecimalField, HasTheDocumentedHalfByteLayout) {
   EXPECT_EQ(std::vector<uint8_t>(field, field + 3), (std::vector<uint8_t>{0x12, 0x34, 0x5D}));
   ASSERT_TRUE(StoreDecimalField(field, 5, 2, D("7.1")));
   EXPECT_EQ(std::vector<uint8_t>(field, field + 3), (std::vector<uint8_t>{0x00, 0x71, 0x00}));
+  uint8_t wide[9];  // DECIMAL(17, x), the width of most amounts
+  ASSERT_TRUE(StoreDecimalField(wide, 17, 2, D("-123.45")));
+  EXPECT_EQ(std::vector<uint8_t>(wide, wide + 9),
+            (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0x12, 0x34, 0x5D}));
+  ASSERT_TRUE(StoreDecimalField(wide, 17, 2, D("-0.004")));
+  EXPECT_EQ(std::vector<uint8_t>(wide, wide + 9), std::vector<uint8_t>(9, 0));
   const uint8_t zeroed[9] = {};
   EXPECT_EQ(LoadDecimalField(zeroed, 17, 2).value(), Decimal());
 }
