@@ -457,6 +457,7 @@ const RefusedMove kRefusedMoves[] = {
 // state, in the build without asserts as well.
 TEST_F(WriteGroupMovesDeathTest, AMoveItsStateRefusesEndsTheProgram) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const runtime::test::TemporaryFolderInside children(folder_.path());
   for (const RefusedMove& r : kRefusedMoves) {
     SCOPED_TRACE(r.report);
     Reach(r.from);

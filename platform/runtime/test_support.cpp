@@ -1,5 +1,6 @@
 #include "platform/runtime/test_support.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -27,6 +28,20 @@ TestFolder::TestFolder() {
 TestFolder::~TestFolder() {
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
+}
+
+TemporaryFolderInside::TemporaryFolderInside(const std::filesystem::path& folder) {
+  if (const char* value = std::getenv(TemporaryFolderVariable())) previous_ = value;
+  const std::u8string path = folder.u8string();
+  SetEnvironment(TemporaryFolderVariable(), std::string(path.begin(), path.end()));
+}
+
+TemporaryFolderInside::~TemporaryFolderInside() {
+  if (previous_) {
+    SetEnvironment(TemporaryFolderVariable(), *previous_);
+  } else {
+    UnsetEnvironment(TemporaryFolderVariable());
+  }
 }
 
 std::string TestFolder::In(const std::string& name) const {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,24 @@ class TestFolder {
  private:
   std::filesystem::path path_;
 };
+
+// While it lives, the system's temporary folder of this process and of the children it
+// starts is `folder`: the TestFolders they make lie inside it and go with it. A death test's
+// child runs its test again up to the statement that ends it, and dies before it can remove
+// the folders it made on the way.
+class TemporaryFolderInside {
+ public:
+  explicit TemporaryFolderInside(const std::filesystem::path& folder);
+  ~TemporaryFolderInside();
+  TemporaryFolderInside(const TemporaryFolderInside&) = delete;
+  TemporaryFolderInside& operator=(const TemporaryFolderInside&) = delete;
+
+ private:
+  std::optional<std::string> previous_;  // the variable's value before; nullopt: it had none
+};
+
+// The variable of the environment that names the system's temporary folder.
+const char* TemporaryFolderVariable();
 
 // The whole content of a file, byte for byte; empty when it cannot be read.
 std::string ReadWholeFile(const std::filesystem::path& path);

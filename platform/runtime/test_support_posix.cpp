@@ -18,6 +18,8 @@ void SetEnvironment(const std::string& name, const std::string& value) {
 
 void UnsetEnvironment(const std::string& name) { unsetenv(name.c_str()); }
 
+const char* TemporaryFolderVariable() { return "TMPDIR"; }
+
 bool UnderWine() { return false; }
 
 int64_t ProcessId() { return getpid(); }
