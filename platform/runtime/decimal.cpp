@@ -133,6 +133,11 @@ uint64_t PackedDigits(uint64_t n) {
          uint64_t{kPackedFour[low / 10000]} << 16 | kPackedFour[low % 10000];
 }
 
+// A field's last byte: its lowest digit, then the sign half-byte.
+uint8_t LastByte(int digit, bool negative) {
+  return static_cast<uint8_t>(digit << 4 | (negative ? 0xD : 0x0));
+}
+
 // Writes the packed digits of a magnitude that fits the field's `size` bytes, with the sign
 // half-byte: the last byte holds the lowest digit and the sign, every byte before it two
 // digits, the leading zeros written as such. Sixteen digits are packed at a time, from the
@@ -141,8 +146,7 @@ uint64_t PackedDigits(uint64_t n) {
 template <typename Magnitude>
 void WritePacked(Magnitude magnitude, bool negative, uint8_t* field, size_t size) {
   constexpr uint64_t kTenTo16 = 10000000000000000;
-  field[size - 1] =
-      static_cast<uint8_t>(static_cast<int>(magnitude % 10) << 4 | (negative ? 0xD : 0x0));
+  field[size - 1] = LastByte(static_cast<int>(magnitude % 10), negative);
   magnitude /= 10;
   for (size_t end = size - 1; end > 0;) {
     const uint64_t word = PackedDigits(static_cast<uint64_t>(magnitude % kTenTo16));
@@ -392,11 +396,11 @@ bool StoreDecimalFieldUnits(uint8_t* field, int digits, Int128 units) {
     return false;
   const auto magnitude = static_cast<UInt128>(Abs128(units));
   const size_t size = DecimalFieldSize(digits);
-  if (size == 9) {  // DECIMAL(17, x), most amounts: one word of a known size, and the last byte
+  if (size == 9) {  // DECIMAL(17, x), most amounts: below 10^17, one word of a known size
     const auto small = static_cast<uint64_t>(magnitude);
     const uint64_t word = SwapBigEndian(PackedDigits(small / 10));
     std::memcpy(field, &word, 8);
-    field[8] = static_cast<uint8_t>(static_cast<int>(small % 10) << 4 | (units < 0 ? 0xD : 0x0));
+    field[8] = LastByte(static_cast<int>(small % 10), units < 0);
     return true;
   }
   if (magnitude <= UINT64_MAX) {
