@@ -30,6 +30,11 @@ TestFolder::~TestFolder() {
   std::filesystem::remove_all(path_, ignored);
 }
 
+std::string TestFolder::In(const std::string& name) const {
+  const std::u8string folder = path_.u8string();
+  return JoinPath(std::string(folder.begin(), folder.end()), name);
+}
+
 TemporaryFolderInside::TemporaryFolderInside(const std::filesystem::path& folder) {
   if (const char* value = std::getenv(TemporaryFolderVariable())) previous_ = value;
   const std::u8string path = folder.u8string();
@@ -42,11 +47,6 @@ TemporaryFolderInside::~TemporaryFolderInside() {
   } else {
     UnsetEnvironment(TemporaryFolderVariable());
   }
-}
-
-std::string TestFolder::In(const std::string& name) const {
-  const std::u8string folder = path_.u8string();
-  return JoinPath(std::string(folder.begin(), folder.end()), name);
 }
 
 std::string ReadWholeFile(const std::filesystem::path& path) {
