@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "platform/files/sqlite_statement.h"
@@ -19,11 +18,9 @@ bool EndsWithId(std::string_view column, int64_t id) {
   return true;
 }
 
-// SQLite's order of two BLOBs.
-bool Below(std::string_view a, std::string_view b) {
-  const int c = std::memcmp(a.data(), b.data(), std::min(a.size(), b.size()));
-  return c < 0 || (c == 0 && a.size() < b.size());
-}
+// SQLite's order of two BLOBs: bytes compared unsigned, a prefix first. The comparison of
+// views also takes an empty one (a NULL column's) that points at no data.
+bool Below(std::string_view a, std::string_view b) { return a < b; }
 
 }  // namespace
 

@@ -113,10 +113,8 @@ TEST_F(IntegrityCheckTest, AnIndexThatDoesNotFollowTheRowsIsFoundWhicheverItIs) 
   }
 }
 
-// What the index check does not look at: a page that does not parse, and a row whose key
-// column is not the key value and id that the format gives it (the walk's bound would pass
-// it by).
-TEST_F(IntegrityCheckTest, APageThatDoesNotParseOrARowsKeyColumnFailsItsCheck) {
+// What the index check does not look at: a page that does not parse.
+TEST_F(IntegrityCheckTest, APageThatDoesNotParseFailsItsCheck) {
   {
     const int64_t root = test::SqlFile(path_).RootPageOffset("records_key2");
     std::fstream f(path_, std::ios::in | std::ios::out | std::ios::binary);
@@ -130,19 +128,39 @@ TEST_F(IntegrityCheckTest, APageThatDoesNotParseOrARowsKeyColumnFailsItsCheck) {
       << t.file.Detail();
   EXPECT_EQ(t.file.Detail().find('\n'), std::string::npos) << t.file.Detail();
   EXPECT_EQ(t.file.Close(), 0);
+}
 
-  WriteFiveRecords();
-  ASSERT_EQ(test::SqlFile(path_).Exec("UPDATE records SET key1 = CAST(x'00' AS BLOB) WHERE id = 4"),
-            "");
-  ASSERT_EQ(t.file.Open(path_), 0) << t.file.Detail();
-  EXPECT_EQ(t.file.CheckPages(), 0) << t.file.Detail();
-  EXPECT_EQ(FindingsApart(t.file)[0], "el registro 4 tiene dañada la columna de la clave 1");
-  std::string other;
-  EXPECT_EQ(t.file.CheckIndexes(test::kCode, &other), kFileSystemError);
-  EXPECT_NE(t.file.Detail().find("el registro 4 tiene dañada la columna de la clave 1"),
-            std::string::npos)
-      << t.file.Detail();
-  EXPECT_EQ(t.file.Close(), 0);
+// A row whose key column is not the key value and id that the format gives it (the walk's
+// bound would pass it by) fails the index check, whether the column is too short, empty or
+// NULL: the rows' read and the index's read both take such an entry in, and the row is
+// named. A NULL needs the column's NOT NULL gone first, as a file damaged that far has it.
+TEST_F(IntegrityCheckTest, ARowsDamagedKeyColumnFailsTheIndexCheck) {
+  const std::string kDropNotNull =
+      "PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = replace(sql, "
+      "'key1 BLOB NOT NULL', 'key1 BLOB') WHERE name = 'records';";
+  const struct {
+    const char* name;
+    std::string damage;
+  } kColumns[] = {
+      {"short", "UPDATE records SET key1 = CAST(x'00' AS BLOB) WHERE id = 4"},
+      {"empty", "UPDATE records SET key1 = x'' WHERE id = 4"},
+      {"null", "UPDATE records SET key1 = NULL WHERE id = 4"},
+  };
+  const std::string named = "el registro 4 tiene dañada la columna de la clave 1";
+  for (const auto& column : kColumns) {
+    SCOPED_TRACE(column.name);
+    WriteFiveRecords();
+    ASSERT_EQ(test::SqlFile(path_).Exec(kDropNotNull), "");
+    ASSERT_EQ(test::SqlFile(path_).Exec(column.damage), "");
+    Table t;
+    ASSERT_EQ(t.file.Open(path_), 0) << t.file.Detail();
+    EXPECT_EQ(t.file.CheckPages(), 0) << t.file.Detail();
+    EXPECT_EQ(FindingsApart(t.file)[0], named);
+    std::string other;
+    EXPECT_EQ(t.file.CheckIndexes(test::kCode, &other), kFileSystemError);
+    EXPECT_NE(t.file.Detail().find(named), std::string::npos) << t.file.Detail();
+    EXPECT_EQ(t.file.Close(), 0);
+  }
 }
 
 // Reads made apart may see another station's commit between them: their states differ then,

@@ -14,7 +14,8 @@ uint64_t Mix(uint64_t x) {
 }
 
 // A 64-bit hash of one entry, a key column and its id: one multiply per 8 bytes, mixed
-// well once at the end.
+// well once at the end. The column's length is hashed too, so that an empty column (a
+// damaged row's NULL, whose view has no data at all) is an entry unlike any other.
 uint64_t EntryHash(std::string_view column, int64_t id) {
   constexpr uint64_t kOdd = 0x9e3779b97f4a7c15;
   uint64_t h = (static_cast<uint64_t>(id) ^ (uint64_t{column.size()} << 56)) * kOdd;
@@ -26,7 +27,7 @@ uint64_t EntryHash(std::string_view column, int64_t id) {
     h ^= h >> 29;
   }
   uint64_t tail = 0;
-  std::memcpy(&tail, column.data() + i, column.size() - i);
+  if (i < column.size()) std::memcpy(&tail, column.data() + i, column.size() - i);
   return Mix(h ^ tail);
 }
 
