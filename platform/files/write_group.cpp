@@ -136,7 +136,7 @@ SqliteCode WriteGroup::End(bool commit, bool unregister) {
     }
     if (rc != SqliteCode::kOk) failure_ = sqlite3_errmsg(db_);
   } else {
-    for (GroupHooks* hooks : hooks_) hooks->GroupRollingBack();
+    HearRollingBack();
   }
   if (rc == SqliteCode::kOk) {
     Statement& s = commit ? st_->commit : st_->rollback;
@@ -153,14 +153,13 @@ SqliteCode WriteGroup::End(bool commit, bool unregister) {
   }
   bool rolled_back = true;
   if (rc != SqliteCode::kOk) {
-    if (TransactionOpen()) {
-      if (Primary(rc) == SqliteCode::kBusy) return rc;
-      // A commit that cannot complete (a full disk, an I/O error) is given up whole rather
-      // than kept open to grow: its writes go back, and the error says how many.
-      rolled_back = GiveUp();
-    } else {
-      for (GroupHooks* hooks : hooks_) hooks->GroupRollingBack();  // SQLite rolled it back
-    }
+    if (TransactionOpen() && Primary(rc) == SqliteCode::kBusy) return rc;
+    // A commit that cannot complete (a full disk, an I/O error) is given up whole rather
+    // than kept open to grow: its writes go back, and the error says how many. A rollback's
+    // hooks heard it go before its ROLLBACK ran, whether that failed or SQLite had already
+    // rolled the group back by itself.
+    if (commit) HearRollingBack();
+    if (TransactionOpen()) rolled_back = RunRollBack();
   }
   Close(unregister, rolled_back);
   return rc;
@@ -168,19 +167,21 @@ SqliteCode WriteGroup::End(bool commit, bool unregister) {
 
 void WriteGroup::Abandon() {
   if (!open()) return;
-  const bool rolled_back = !TransactionOpen() || GiveUp();
-  for (GroupHooks* hooks : hooks_) hooks->GroupRollingBack();
-  Close(true, rolled_back);
+  HearRollingBack();
+  Close(true, !TransactionOpen() || RunRollBack());
 }
 
 void WriteGroup::Lost() {
   if (!open()) return;
-  for (GroupHooks* hooks : hooks_) hooks->GroupRollingBack();
+  HearRollingBack();
   Close(true);
 }
 
-bool WriteGroup::GiveUp() {
+void WriteGroup::HearRollingBack() {
   for (GroupHooks* hooks : hooks_) hooks->GroupRollingBack();
+}
+
+bool WriteGroup::RunRollBack() {
   st_->rollback.Step();
   st_->rollback.Reset();
   if (!TransactionOpen()) return true;

@@ -75,7 +75,7 @@ class GroupHooks {
   // The group's COMMIT succeeded: what was written for it is on disk.
   virtual void GroupCommitted() {}
   // The group's writes are undone: before its ROLLBACK runs, or after SQLite rolled it
-  // back by itself.
+  // back by itself. Heard once per group, however its end came about.
   virtual void GroupRollingBack() {}
   // Even the ROLLBACK failed: SQLite keeps the transaction open, and the connection cannot
   // be trusted with further writes; closing it lets SQLite's journal restore the file.
@@ -157,8 +157,11 @@ class WriteGroup {
   SqliteCode Begin(Statement* begin, const char* sql);
   void Start(GroupState state);
   SqliteCode End(bool commit, bool unregister);
-  // Rolls the open transaction back; false, and RollBackFailed heard, when even that fails.
-  bool GiveUp();
+  // Every group that goes back tells its hooks once, before its ROLLBACK runs.
+  void HearRollingBack();
+  // Rolls the open transaction back, once the hooks have heard it go; false, and
+  // RollBackFailed heard, when even that leaves it open.
+  bool RunRollBack();
   // The group is over: kRollBackFailed when `rolled_back` is false, else what follows it.
   void Close(bool unregister, bool rolled_back = true);
   // The state a group of this state ends in.
