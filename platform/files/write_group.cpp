@@ -27,6 +27,10 @@ const char* StateName(GroupState state) {
   return "?";
 }
 
+bool ClaimsTransaction(GroupState state) {
+  return state != GroupState::kNone && state != GroupState::kCascadeLost;
+}
+
 bool WriteGroup::open() const {
   return state_ == GroupState::kReading || state_ == GroupState::kWriting ||
          state_ == GroupState::kCascade || state_ == GroupState::kCascadeLostReading;
@@ -70,6 +74,7 @@ SqliteCode WriteGroup::BeginRead() {
       state_ == GroupState::kNone ? GroupState::kReading : GroupState::kCascadeLostReading;
   const SqliteCode rc = Begin(&st_->begin_read, nullptr);
   if (rc == SqliteCode::kOk) Start(next);
+  Landed("BeginRead");
   return rc;
 }
 
@@ -78,6 +83,7 @@ SqliteCode WriteGroup::BeginWrite() {
   Invariant(state_ == GroupState::kNone, Refused("BeginWrite", state_));
   const SqliteCode rc = Begin(&st_->begin, nullptr);
   if (rc == SqliteCode::kOk) Start(GroupState::kWriting);
+  Landed("BeginWrite");
   return rc;
 }
 
@@ -86,6 +92,7 @@ SqliteCode WriteGroup::BeginExclusive() {
   Invariant(state_ == GroupState::kNone, Refused("BeginExclusive", state_));
   const SqliteCode rc = Begin(nullptr, "BEGIN EXCLUSIVE");
   if (rc == SqliteCode::kOk) Start(GroupState::kWriting);
+  Landed("BeginExclusive");
   return rc;
 }
 
@@ -110,6 +117,7 @@ void WriteGroup::Start(GroupState state) {
 void WriteGroup::HoldForCascade() {
   Invariant(state_ == GroupState::kWriting, Refused("HoldForCascade", state_));
   state_ = GroupState::kCascade;
+  Landed("HoldForCascade");
 }
 
 void WriteGroup::DropCascade() {
@@ -119,6 +127,7 @@ void WriteGroup::DropCascade() {
     case GroupState::kCascadeLostReading: state_ = GroupState::kReading; break;
     default: state_ = GroupState::kNone; break;
   }
+  Landed("DropCascade");
 }
 
 GroupState WriteGroup::After() const {
@@ -151,17 +160,17 @@ SqliteCode WriteGroup::End(bool commit, bool unregister) {
   if (rc == SqliteCode::kOk && commit) {
     for (GroupHooks* hooks : hooks_) hooks->GroupCommitted();
   }
-  bool rolled_back = true;
-  if (rc != SqliteCode::kOk) {
-    if (TransactionOpen() && Primary(rc) == SqliteCode::kBusy) return rc;
+  if (rc == SqliteCode::kOk) {
+    Close(unregister);
+  } else if (!TransactionOpen() || Primary(rc) != SqliteCode::kBusy) {
     // A commit that cannot complete (a full disk, an I/O error) is given up whole rather
     // than kept open to grow: its writes go back, and the error says how many. A rollback's
     // hooks heard it go before its ROLLBACK ran, whether that failed or SQLite had already
-    // rolled the group back by itself.
+    // rolled the group back by itself. A busy commit leaves the group open.
     if (commit) HearRollingBack();
-    if (TransactionOpen()) rolled_back = RunRollBack();
+    Close(unregister, !TransactionOpen() || RunRollBack());
   }
-  Close(unregister, rolled_back);
+  Landed(commit ? "Commit" : "RollBack");
   return rc;
 }
 
@@ -169,12 +178,14 @@ void WriteGroup::Abandon() {
   if (!open()) return;
   HearRollingBack();
   Close(true, !TransactionOpen() || RunRollBack());
+  Landed("Abandon");
 }
 
 void WriteGroup::Lost() {
   if (!open()) return;
   HearRollingBack();
   Close(true);
+  Landed("Lost");
 }
 
 void WriteGroup::HearRollingBack() {
@@ -187,6 +198,15 @@ bool WriteGroup::RunRollBack() {
   if (!TransactionOpen()) return true;
   for (GroupHooks* hooks : hooks_) hooks->RollBackFailed();
   return false;
+}
+
+void WriteGroup::Landed(const char* move, std::source_location where) const {
+  const bool open = TransactionOpen();
+  if (open == ClaimsTransaction(state_)) return;
+  InvariantBroken(std::string(move) + " landed in " + StateName(state_) +
+                      (open ? ", which claims no transaction, but SQLite has one open"
+                            : ", which claims a transaction, but SQLite has none open"),
+                  where);
 }
 
 void WriteGroup::Close(bool unregister, bool rolled_back) {

@@ -38,7 +38,11 @@
 //                        SQLite's journal restore the file.
 //
 // Every move checks its state (invariant.h) in every build: a move its state does not allow
-// ends the program. Abandon() and Lost() with no group open do nothing.
+// ends the program. Once made, each move but Release() checks that the state it lands in
+// tells the truth about SQLite's transaction (ClaimsTransaction: open in every state but
+// kNone and kCascadeLost), as SQLite's pager checks its own states: a group that took a
+// transaction for open when SQLite had none would commit nothing and call it success.
+// Abandon() and Lost() with no group open do nothing.
 //
 // A read group that is to write is committed first (the instance calls Commit(), then
 // BeginWrite()). A commit that cannot complete for another cause (a full disk, an I/O error)
@@ -56,6 +60,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -97,6 +102,8 @@ enum class GroupState {
 
 // The state's name, for the report of a broken invariant and for the tests.
 const char* StateName(GroupState state);
+// Whether SQLite holds a transaction of the connection open in `state`.
+bool ClaimsTransaction(GroupState state);
 
 class WriteGroup {
  public:
@@ -107,7 +114,8 @@ class WriteGroup {
 
   // At open: the connection and the hooks, called in the order given.
   SqliteCode Prepare(sqlite3* db, std::vector<GroupHooks*> hooks);
-  // At close, before the connection goes (closing it rolls back a group still open).
+  // At close, before the connection goes (closing it rolls back a group still open, so that
+  // SQLite may still hold the transaction that kNone denies until then).
   void Release();
 
   GroupState state() const { return state_; }
@@ -166,6 +174,8 @@ class WriteGroup {
   void Close(bool unregister, bool rolled_back = true);
   // The state a group of this state ends in.
   GroupState After() const;
+  // After `move`: SQLite's transaction is as the state claims, else the program ends.
+  void Landed(const char* move, std::source_location where = std::source_location::current()) const;
   bool TransactionOpen() const { return sqlite3_get_autocommit(db_) == 0; }
 
   CommitGroupOwner* const owner_;

@@ -472,5 +472,35 @@ TEST_F(WriteGroupMovesDeathTest, AMoveItsStateRefusesEndsTheProgram) {
   EXPECT_DEATH(group_.BeginRead(), "invariant broken: a group begins with no transaction open");
 }
 
+struct BrokenClaim {
+  GroupState from;
+  const char* behind_its_back;  // run on the group's connection before the move
+  Move move;
+  const char* report;
+};
+
+const BrokenClaim kBrokenClaims[] = {
+    {kWriting, "COMMIT", kHoldForCascade,
+     "HoldForCascade landed in kCascade, which claims a transaction, but SQLite has none open"},
+    {kCascadeLost, "BEGIN", kDropCascade,
+     "DropCascade landed in kNone, which claims no transaction, but SQLite has one open"},
+};
+
+// A move that lands in a state whose claim about SQLite's transaction is false ends the
+// program with a report of the move and the state: something ended or began a transaction
+// behind the group's back.
+TEST_F(WriteGroupMovesDeathTest, AMoveThatLandsInAFalseClaimEndsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const runtime::test::TemporaryFolderInside children(folder_.path());
+  for (const BrokenClaim& b : kBrokenClaims) {
+    SCOPED_TRACE(b.report);
+    Reach(b.from);
+    ASSERT_EQ(Exec(db_, b.behind_its_back), SqliteCode::kOk);
+    EXPECT_DEATH(Make(b.move), b.report);
+    Finish();
+    SetUp();
+  }
+}
+
 }  // namespace
 }  // namespace files
