@@ -5,6 +5,7 @@
 
 Rules (all of them unless --rule names some):
   includes      a file includes no header of a layer above its own
+  units         a unit of the record layer includes no unit above its own
   conditionals  hand-written code holds no #if, #ifdef, #ifndef or #elif
   file_calls    production code reaches files and folders only through the Env
   format        a C++ file is laid out as .clang-format says (clang-format --dry-run)
@@ -65,6 +66,42 @@ MAY_INCLUDE = {
 # as their data, and the backup's tests put the scripts' stand-in commands in place.
 TESTS_MAY_INCLUDE = {
     "app": ("tools/demo_suite.h", "scripts/testdata/stand_in.h"),
+}
+
+# ---- The record layer's units: which may include which ----
+
+# The headers below every unit of platform/files/, which any unit may include: the driver's
+# codes, SQLite's, the record layout and the types the keyed file shares with its callers.
+# They include no unit of the layer.
+FILES_BASE = ("errors", "sqlite_code", "layout", "keyed_file_types")
+
+# The units each production unit of platform/files/ may include besides the base; what a
+# unit may include, its includers may include too. A unit is a header and its .cpp.
+FILES_UNITS = {
+    "keyed_file": ("keyed_file_open", "integrity_check", "key_walk", "pass_marks"),
+    "file_check": ("keyed_file_open",),
+    "keyed_file_open": ("keyed_file_errors", "stored_layout", "key_encoding"),
+    "keyed_file_errors": ("lock_file", "file_header"),
+    "pass_marks": ("pass_totals", "id_set"),
+    "pass_totals": ("write_group",),
+    "write_group": ("commit_groups", "invariant", "sqlite_statement"),
+    "key_walk": ("record_statements",),
+    "record_statements": ("key_encoding", "sqlite_statement"),
+    "integrity_check": ("key_entries", "sqlite_statement"),
+    "stored_layout": ("sqlite_statement",),
+    "file_hold": ("lock_file",),
+    "lock_file": (),
+    "file_header": (),
+    "sqlite_statement": (),
+    "key_encoding": (),
+    "key_entries": (),
+    "commit_groups": (),
+    "invariant": (),
+    "id_set": (),
+    "flat_file": (),
+    "line_file": (),
+    "suite_hold": (),
+    **{base: () for base in FILES_BASE},
 }
 
 # ---- File calls: what touches the disk, and where it may ----
@@ -141,6 +178,23 @@ def allowed_from(layer):
     return allowed
 
 
+def unit_of(path):
+    """The record layer's unit of a file or header of platform/files/, else None."""
+    folder, name = os.path.split(path)
+    return os.path.splitext(name)[0] if folder == "platform/files" else None
+
+
+def units_allowed_from(unit):
+    """The units that `unit` of the record layer may include, its own among them."""
+    allowed, todo = set(), [unit]
+    while todo:
+        item = todo.pop()
+        if item not in allowed:
+            allowed.add(item)
+            todo.extend(FILES_UNITS.get(item, ()))
+    return allowed if unit in FILES_BASE else allowed | set(FILES_BASE)
+
+
 def code_only(text):
     """`text` with its comments and string and character literals blanked out, line for line."""
     out, i, n = [], 0, len(text)
@@ -191,6 +245,21 @@ def check_includes(path, lines, _code):
         yield number, f"includes {header}, of the layer {theirs}, which the layer {own} may not include"
 
 
+def check_units(path, lines, _code):
+    own = unit_of(path)
+    if own is None or matches(path, TEST_SUPPORT):
+        return
+    if own not in FILES_UNITS:
+        yield 1, f"the unit {own} has no row in the record layer's order (FILES_UNITS)"
+        return
+    allowed = units_allowed_from(own)
+    for number, line in enumerate(lines, 1):
+        m = INCLUDE.match(line)
+        theirs = unit_of(m.group(1)) if m else None
+        if theirs is not None and theirs not in allowed:
+            yield number, f"includes {m.group(1)}, which the unit {own} may not include"
+
+
 def check_conditionals(path, _lines, code):
     if matches(path, GENERATED):
         return
@@ -216,6 +285,7 @@ def check_file_calls(path, _lines, code):
 
 PER_FILE_RULES = {
     "includes": check_includes,
+    "units": check_units,
     "conditionals": check_conditionals,
     "file_calls": check_file_calls,
 }

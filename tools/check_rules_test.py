@@ -13,9 +13,10 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 CHECKER = os.path.join(HERE, "check_rules.py")
 CLANG_FORMAT = os.path.join(HERE, "..", ".clang-format")
-RULES = ("includes", "conditionals", "file_calls", "format")
+RULES = ("includes", "units", "conditionals", "file_calls", "format")
 
-# A tree that keeps every rule: a layer including one below it, the Env's own unit making
+# A tree that keeps every rule: a layer including one below it, a unit of the record layer
+# including one below it and a header every unit may include, the Env's own unit making
 # a file call, a test reading a file, a generated file with a conditional, and code whose
 # comments and strings only name what the rules look for.
 CLEAN = {
@@ -35,6 +36,7 @@ int Length();
 int OpenForReading(const char* path) { return open(path, O_RDONLY); }
 """,
     "platform/files/flat_file.cpp": """\
+#include "platform/files/errors.h"
 #include "platform/runtime/text.h"
 
 namespace files {
@@ -42,6 +44,9 @@ namespace files {
 int Size() { return runtime::Length(); }
 
 }  // namespace files
+""",
+    "platform/files/file_hold.cpp": """\
+#include "platform/files/lock_file.h"
 """,
     "app/run_log.cpp": """\
 // The log is opened by the Env, never with fopen(path, "w") or a std::ofstream here.
@@ -61,9 +66,16 @@ bool Exists(const char* path) { return std::ifstream(path).good(); }
 
 # (rule, file added to the clean tree, its text, what the finding says)
 BROKEN = (
-    ("includes", "platform/files/lock.cpp",
+    ("includes", "platform/files/lock_file.cpp",
      '#include "app/screen.h"\n',
-     "platform/files/lock.cpp:1: [includes] includes app/screen.h, of the layer app"),
+     "platform/files/lock_file.cpp:1: [includes] includes app/screen.h, of the layer app"),
+    ("units", "platform/files/lock_file.cpp",
+     '#include "platform/files/keyed_file.h"\n',
+     "platform/files/lock_file.cpp:1: [units] includes platform/files/keyed_file.h, which the unit "
+     "lock_file may not include"),
+    ("units", "platform/files/spare.cpp",
+     "int Spare();\n",
+     "platform/files/spare.cpp:1: [units] the unit spare has no row in the record layer's order"),
     ("conditionals", "platform/runtime/host.cpp",
      "int Host();\n\n#ifdef _WIN32\nint Host() { return 1; }\n#endif\n",
      "platform/runtime/host.cpp:3: [conditionals] #ifdef in hand-written code"),

@@ -3,13 +3,13 @@
 #include <sqlite3.h>
 
 #include "platform/files/errors.h"
+#include "platform/files/lock_file.h"
 
 namespace files {
 namespace {
 
-// Beside every keyed file: its lock file, and SQLite's rollback journal while a write
-// transaction is open (or after its writer died in one).
-std::string LockFileOf(const std::string& path) { return path + ".lck"; }
+// Beside every keyed file, SQLite's rollback journal while a write transaction is open (or
+// after its writer died in one).
 std::string JournalOf(const std::string& path) { return path + "-journal"; }
 
 bool Exists(const std::string& path) {
@@ -21,7 +21,7 @@ bool Exists(const std::string& path) {
 bool IsOpenByAnotherStation(const std::string& path) {
   // Every opener creates the lock file first: without one, nobody has the file open.
   std::unique_ptr<runtime::File> lock_file;
-  if (runtime::Env::Default()->OpenFile(LockFileOf(path), false, &lock_file, nullptr) != kNoError)
+  if (runtime::Env::Default()->OpenFile(LockFilePath(path), false, &lock_file, nullptr) != kNoError)
     return false;
   return !lock_file->SoleShareFree();
 }
@@ -34,8 +34,7 @@ FileHold& FileHold::operator=(FileHold&& other) noexcept = default;
 int FileHold::Take(const std::string& path) {
   Release();
   std::unique_ptr<runtime::File> lock_file;
-  if (const int rc = env_->OpenLockFile(LockFileOf(path), &lock_file, nullptr); rc != kNoError)
-    return rc;
+  if (const int rc = OpenLockFile(env_, path, &lock_file, nullptr); rc != kNoError) return rc;
   if (const int rc = lock_file->TakeSoleShare(); rc != kNoError) return rc;
   lock_file_ = std::move(lock_file);
   return kNoError;

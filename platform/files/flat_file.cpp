@@ -1,7 +1,7 @@
 #include "platform/files/flat_file.h"
 
 #include "platform/files/errors.h"
-#include "platform/files/keyed_file.h"
+#include "platform/files/keyed_file_types.h"
 
 namespace files {
 

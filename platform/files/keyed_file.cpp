@@ -3,8 +3,9 @@
 // to the error report, telling it whether the file is damaged or a group's writes were
 // lost. The units:
 //
-//   keyed_file_open    opening: the lock file, the connection and its journal, what is
+//   keyed_file_open    opening: the connection, its busy timeout and its journal, what is
 //                      checked of the file; a new empty file
+//   lock_file          the lock file beside the data file: the share of an open, the lock
 //   integrity_check    the reads of the checks before a walk that rewrites every record
 //   write_group        the transaction kept over many calls, and its states
 //   record_statements  the records' statements, the in-place write, the unique-key check
@@ -27,6 +28,7 @@
 #include "platform/files/key_walk.h"
 #include "platform/files/keyed_file_errors.h"
 #include "platform/files/keyed_file_open.h"
+#include "platform/files/lock_file.h"
 #include "platform/files/pass_marks.h"
 #include "platform/files/record_statements.h"
 #include "platform/files/sqlite_code.h"
@@ -289,9 +291,7 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
   int Lock(int seconds) {
     if (int rc = Ready(); rc != kNoError) return rc;
     if (whole_locked_) return Done(kNoError);
-    const int rc =
-        runtime::RetryWhile(env_, kFileLocked, seconds * kMicrosPerSecond, kLockPauseMicros,
-                            [&] { return lock_file_->TryLockWholeFile(); });
+    const int rc = LockWholeFileWaiting(env_, *lock_file_, seconds);
     if (rc == kFileSystemError) return errors_.FailLockFile(*lock_file_);
     if (rc != kNoError) return errors_.LockedByAnotherStation(rc);
     whole_locked_ = true;

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -12,16 +11,12 @@
 #include <vector>
 
 #include "platform/files/key_entries.h"
+#include "platform/files/keyed_file_types.h"
 #include "platform/files/layout.h"
 #include "platform/runtime/decimal.h"
 #include "platform/runtime/env.h"
 
 namespace files {
-
-enum OpenMode : int {
-  kReadWriteDenyWrite = 0x22,
-  kReadWriteDenyNone = 0x42,
-};
 
 class KeyedFile {
  public:
@@ -152,15 +147,7 @@ class KeyedFile {
   // interrupted (the conversion run). It lives inside the file: while a run of the pass is
   // open on this instance, Put marks the record done in the same transaction that writes
   // it, so that a record and its mark are committed, or lost, together.
-  struct Progress {
-    std::string pass;    // the pass's name (when it started: "2026-12-10 19:30:14.12"); empty: none
-    int64_t marked = 0;  // records marked done
-    bool complete = false;  // its last run walked the whole file and left none undone
-    int64_t left = -1;      // the records its last run left undone; -1 when that run did not end
-    std::string replaces;   // the pass it was started to replace; empty: none
-    // The sums that the pass's runs kept, by name, added over its runs.
-    std::map<std::string, runtime::Int128> totals;
-  };
+  using Progress = PassProgress;
   int ReadProgress(Progress* progress);
   // Opens a run of the pass `pass`, started to replace the pass `replaces` (empty for
   // none), and commits it at once (32 when another station holds the file). A file marked
@@ -194,9 +181,5 @@ class KeyedFile {
   class Impl;
   std::unique_ptr<Impl> impl_;
 };
-
-// The sentence that names the file at `path` damaged for a check's `finding`, as Detail()
-// gives it after a check fails.
-std::string IntegrityFaultDetail(const std::string& path, const std::string& finding);
 
 }  // namespace files

@@ -3,8 +3,9 @@
 #include <sqlite3.h>
 
 #include "platform/files/errors.h"
-#include "platform/files/keyed_file.h"
-#include "platform/files/keyed_file_open.h"
+#include "platform/files/file_header.h"
+#include "platform/files/keyed_file_types.h"
+#include "platform/files/lock_file.h"
 #include "platform/runtime/paths.h"
 
 namespace files {

@@ -56,8 +56,7 @@ class ErrorReport {
   // The sentence of a file whose integrity check found `finding`.
   std::string IntegrityFaultDetail(const std::string& finding) const;
   // SQLite opened the file for reading only: its header asks for a newer writer (a
-  // `write_version` above 2, keyed_file_open.h), or the system lets this process only
-  // read it.
+  // `write_version` above 2, file_header.h), or the system lets this process only read it.
   int FailReadOnly(int write_version);
   // Another station keeps the file in a write (its lock outlasts any commit).
   int Held();

@@ -5,8 +5,9 @@
 #include <string_view>
 
 #include "platform/files/errors.h"
+#include "platform/files/file_header.h"
 #include "platform/files/key_encoding.h"
-#include "platform/files/keyed_file.h"
+#include "platform/files/lock_file.h"
 #include "platform/files/sqlite_statement.h"
 #include "platform/files/stored_layout.h"
 
@@ -91,8 +92,6 @@ int SetDurability(sqlite3* db, runtime::Env* env, const std::string& path, Error
 
 }  // namespace
 
-std::string LockFilePath(const std::string& path) { return path + ".lck"; }
-
 int CheckKeysOrderable(const RecordLayout& layout, ErrorReport* errors) {
   for (const KeyDecl& key : layout.keys) {
     for (const KeyPart& part : key.parts) {
@@ -105,15 +104,9 @@ int CheckKeysOrderable(const RecordLayout& layout, ErrorReport* errors) {
 
 int OpenLockFile(runtime::Env* env, const std::string& path, ErrorReport* errors,
                  std::unique_ptr<runtime::File>* file) {
-  const std::string lock_path = LockFilePath(path);
   int error = 0;
-  if (env->OpenLockFile(lock_path, file, &error) == kNoError) return kNoError;
-  return errors->FailBesideFile(error, lock_path);
-}
-
-int TakeOpenShareWaiting(runtime::Env* env, runtime::File& lock_file, int mode, int seconds) {
-  return runtime::RetryWhile(env, kAccessDenied, seconds * kMicrosPerSecond, kSharePauseMicros,
-                             [&] { return lock_file.TakeOpenShare(mode == kReadWriteDenyWrite); });
+  if (files::OpenLockFile(env, path, file, &error) == kNoError) return kNoError;
+  return errors->FailBesideFile(error, LockFilePath(path));
 }
 
 int OpenConnection(runtime::Env* env, const std::string& path, ErrorReport* errors, sqlite3** db) {
@@ -149,19 +142,6 @@ int BuildEmptyFile(runtime::Env* env, const std::string& path, const RecordLayou
 void SetPageCache(sqlite3* db, bool passing_read) {
   Exec(db,
        passing_read ? kPassingCacheSizePragma : kCacheSizePragma);  // another size only costs time
-}
-
-int WriteVersionOf(runtime::Env* env, const std::string& path) {
-  std::unique_ptr<runtime::SequentialFile> file;
-  if (env->OpenForReading(path, &file) != kNoError) return -1;
-  char header[19];
-  size_t have = 0;
-  while (have < sizeof header) {
-    size_t done = 0;
-    if (file->Read(header + have, sizeof header - have, &done) != kNoError || done == 0) return -1;
-    have += done;
-  }
-  return static_cast<uint8_t>(header[18]);
 }
 
 SqliteCode SetJournalModeDelete(sqlite3* db, std::string* mode) {

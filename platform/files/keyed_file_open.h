@@ -1,5 +1,5 @@
 // What opening a keyed file takes and checks of it, beside its layout (stored_layout.h):
-// its lock file and share, the connection and its journal, whole pages, the choice of
+// its lock file (lock_file.h), the connection and its journal, whole pages, the choice of
 // writing in place; and the build of a new empty file.
 // The functions that return the driver's code leave its sentence in the instance's
 // ErrorReport; those that return SQLite's leave that to the instance.
@@ -7,7 +7,6 @@
 
 #include <sqlite3.h>
 
-#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -23,21 +22,12 @@ inline constexpr int kBusyTimeoutMs = 10000;
 // How long the check for a station that holds the file waits: far longer than any commit,
 // far shorter than a write that would wait behind a station that keeps the file.
 inline constexpr int kHoldCheckTimeoutMs = 2000;
-// The pauses between the tries of a wait for a lock (Lock) and for a share (Open).
-inline constexpr int64_t kMicrosPerSecond = 1000000;
-inline constexpr int64_t kLockPauseMicros = 20000;
-inline constexpr int64_t kSharePauseMicros = 50000;
-
-std::string LockFilePath(const std::string& path);
 
 // Every key component must be of a type that key_encoding.h orders.
 int CheckKeysOrderable(const RecordLayout& layout, ErrorReport* errors);
-// The lock file beside the data file at `path`, created when missing, never through a link.
+// The lock file beside the data file at `path` (lock_file.h), with the sentence of a failure.
 int OpenLockFile(runtime::Env* env, const std::string& path, ErrorReport* errors,
                  std::unique_ptr<runtime::File>* file);
-// The share of Open (its mode), waiting up to `seconds` for an opener whose mode excludes
-// this one to close: the lock file's code, with no sentence.
-int TakeOpenShareWaiting(runtime::Env* env, runtime::File& lock_file, int mode, int seconds);
 // The connection to the file at `path`, set up for every open: its busy timeout, the
 // rollback journal and the syncs that make a commit durable, the page cache. On failure
 // *db may hold a connection for the caller to close.
@@ -48,11 +38,6 @@ void SetPageCache(sqlite3* db, bool passing_read);
 // A new empty file for `layout` at `path`, written beside it and moved over it.
 int BuildEmptyFile(runtime::Env* env, const std::string& path, const RecordLayout& layout,
                    ErrorReport* errors);
-
-// Byte 18 of the file's header, the format version a writer must know: 1 for the rollback
-// journal, 2 for WAL; SQLite only reads a file with a larger one. -1 when it cannot be read.
-// Read straight from the file, so that it needs no lock another station may hold.
-int WriteVersionOf(runtime::Env* env, const std::string& path);
 
 // Switches the file to the rollback journal; *mode is the journal mode SQLite reports.
 SqliteCode SetJournalModeDelete(sqlite3* db, std::string* mode);

@@ -18,7 +18,7 @@ void PassMarks::Release() {
   marked_.Clear();
 }
 
-SqliteCode PassMarks::Read(KeyedFile::Progress* progress) {
+SqliteCode PassMarks::Read(PassProgress* progress) {
   bool present = false;
   if (SqliteCode rc = TablesPresent(&present); rc != SqliteCode::kOk || !present) return rc;
   Statement last_run;

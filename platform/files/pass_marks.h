@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/files/id_set.h"
-#include "platform/files/keyed_file.h"
+#include "platform/files/keyed_file_types.h"
 #include "platform/files/pass_totals.h"
 #include "platform/files/sqlite_code.h"
 #include "platform/files/sqlite_statement.h"
@@ -43,7 +43,7 @@ class PassMarks final : public GroupHooks {
 
   // What the file holds of the last run, into *progress (left as it is when the file has
   // never had a run).
-  SqliteCode Read(KeyedFile::Progress* progress);
+  SqliteCode Read(PassProgress* progress);
   // Inside a write group: opens a run of the pass set. The marks of the pass it replaces
   // are dropped; a file whose marks belong to any other pass is left as it is, and
   // *other_pass names that pass: its records were converted, or are being converted, by a

@@ -70,11 +70,8 @@ int HoldLock(const char* path, int milliseconds) {
 }
 
 int HoldShare(const char* path, int milliseconds) {
-  std::unique_ptr<runtime::File> lock_file;
-  if (runtime::Env::Default()->OpenLockFile(std::string(path) + ".lck", &lock_file, nullptr) != 0 ||
-      lock_file->TakeSoleShare() != 0) {
-    return 1;
-  }
+  files::FileHold hold;
+  if (hold.Take(path) != 0) return 1;
   std::printf("opened\n");
   std::fflush(stdout);
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
