@@ -3,9 +3,9 @@
 // to the error report, telling it whether the file is damaged or a group's writes were
 // lost. The units:
 //
-//   keyed_file_open    opening: the connection, its busy timeout and its journal, what is
-//                      checked of the file; a new empty file
-//   lock_file          the lock file beside the data file: the share of an open, the lock
+//   keyed_file_open    opening: the lock file's share, the connection, its busy timeouts
+//                      and its journal, what is checked of the file; a new empty file
+//   lock_file          the lock file beside the data file, and the whole-file lock
 //   integrity_check    the reads of the checks before a walk that rewrites every record
 //   write_group        the transaction kept over many calls, and its states
 //   record_statements  the records' statements, the in-place write, the unique-key check
@@ -32,7 +32,6 @@
 #include "platform/files/pass_marks.h"
 #include "platform/files/record_statements.h"
 #include "platform/files/sqlite_code.h"
-#include "platform/files/sqlite_statement.h"
 #include "platform/files/stored_layout.h"
 #include "platform/files/write_group.h"
 #include "platform/runtime/env.h"
@@ -75,10 +74,7 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
     path_ = path;
     if (int rc = CheckKeysOrderable(layout_, &errors_); rc != kNoError) return rc;
     std::unique_ptr<runtime::File> lock_file;
-    if (int rc = OpenLockFile(env_, path_, &errors_, &lock_file); rc != kNoError) return rc;
-    const int rc = lock_file->TakeSoleShare();
-    if (rc == kFileSystemError) return errors_.FailLockFile(*lock_file);
-    if (rc != kNoError) return errors_.OpenSoCannotReplace(rc);
+    if (int rc = TakeCreateShare(env_, path_, &errors_, &lock_file); rc != kNoError) return rc;
     return BuildEmptyFile(env_, path_, layout_, &errors_);
   }
 
@@ -313,33 +309,11 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
 
   int NextAutoIncrement(int key) {
     if (int rc = ReadyKey(key); rc != kNoError) return rc;
-    const KeyDecl& decl = layout_.keys[key];
-    const KeyPart& last = decl.parts.back();
-    const FieldDecl& field = layout_.fields[last.field];
-    const KeyDecl leading{decl.name, decl.parts.first(decl.parts.size() - 1), decl.flags};
-    const std::string prefix = EncodeKeyValue(layout_, leading, record_);
-    const std::string end = st_->RangeEnd(key, prefix);
-    const std::string column = "key" + std::to_string(key + 1);
-    // Numbers: the largest is at one end of the prefix's range. Texts order "9" after "10",
-    // so every record of the range is read.
-    std::string sql = "SELECT data FROM records WHERE " + column + " >= ?1 AND " + column + " < ?2";
-    if (!IsText(field.type)) {
-      sql += " ORDER BY " + column + (last.descending ? " ASC" : " DESC") + " LIMIT 1";
-    }
     if (int rc = BeginRead(); rc != kNoError) return rc;
-    Statement s;
-    SqliteCode rc = s.Prepare(db_, sql);
-    if (rc != SqliteCode::kOk) return FailSql(rc);
-    s.Bind(1, prefix);
-    s.Bind(2, end);
     int64_t largest = 0;
-    while ((rc = s.Step()) == SqliteCode::kRow) {
-      const std::string_view data = s.Blob(0);
-      if (data.size() != layout_.length) return FailDamaged(SqliteCode::kCorrupt);
-      largest = std::max(largest, ReadNumber(field, reinterpret_cast<const uint8_t*>(data.data())));
-    }
-    if (rc != SqliteCode::kDone) return FailSql(rc);
-    WriteNumber(field, record_, largest + 1);
+    if (SqliteCode rc = st_->LargestLastComponent(key, &largest); rc != SqliteCode::kOk)
+      return FailSql(rc);
+    WriteNumber(layout_.fields[layout_.keys[key].parts.back().field], record_, largest + 1);
     return Succeeded();
   }
 
@@ -373,9 +347,11 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
   // it, one that keeps the file does not.
   int CheckNotHeldByAnotherStation() {
     if (int rc = Ready(); rc != kNoError) return rc;
-    sqlite3_busy_timeout(db_, kHoldCheckTimeoutMs);
-    const int rc = BeginWrite();
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    int rc = kNoError;
+    {
+      const HoldCheckWait hold_check(db_);
+      rc = BeginWrite();
+    }
     if (rc == kFileLocked) return errors_.Held();
     return rc == kNoError ? Done(kNoError) : rc;
   }
@@ -603,7 +579,7 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
   int FailSql(SqliteCode rc) {
     if (MeansDamage(rc)) return FailDamaged(rc);
     const std::string cause = SqlMessage(db_, rc);  // before ending the statements resets it
-    if (!MeansRefusal(rc) && group_.open() && sqlite3_get_autocommit(db_) != 0) {
+    if (!MeansRefusal(rc) && group_.RolledBackBySqlite()) {
       // SQLite rolled the open group back: its earlier writes are lost, say so. A read
       // statement of the group would go on reading, and hold the file's read lock.
       const bool had_writes = group_.writes() && group_.write_count() > 0;
@@ -639,11 +615,9 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
   int OpenFile(int mode, bool* refused_as_damaged) {
     if (int rc = CheckKeysOrderable(layout_, &errors_); rc != kNoError) return rc;
     if (int rc = env_->CheckReadWrite(path_); rc != kNoError) return errors_.FailCode(rc);
-    if (int rc = OpenLockFile(env_, path_, &errors_, &lock_file_); rc != kNoError) return rc;
-    if (int rc = TakeOpenShareWaiting(env_, *lock_file_, mode, recover_seconds_); rc != kNoError) {
-      return rc == kFileSystemError ? errors_.FailLockFile(*lock_file_)
-                                    : errors_.OpenInAnotherMode(rc);
-    }
+    if (int rc = TakeOpenShare(env_, path_, mode, recover_seconds_, &errors_, &lock_file_);
+        rc != kNoError)
+      return rc;
     if (int rc = OpenConnection(env_, path_, &errors_, &db_); rc != kNoError) return rc;
     // Reading the layout also rolls back what a crashed writer left half done.
     std::string difference;

@@ -72,9 +72,11 @@ SqliteCode WriteEmptyFile(const std::string& path, const RecordLayout& layout, i
 // program keeps it open that cannot be done, and the file is refused.
 int SetDurability(sqlite3* db, runtime::Env* env, const std::string& path, ErrorReport* errors) {
   std::string mode;
-  sqlite3_busy_timeout(db, kHoldCheckTimeoutMs);
-  SqliteCode rc = SetJournalModeDelete(db, &mode);
-  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  SqliteCode rc = SqliteCode::kOk;
+  {
+    const HoldCheckWait hold_check(db);
+    rc = SetJournalModeDelete(db, &mode);
+  }
   // Busy is a file in WAL mode that another program has open, or one that another
   // station keeps locked in a write: the header tells them apart.
   if (Primary(rc) == SqliteCode::kBusy && WriteVersionOf(env, path) != 2) return errors->Held();
@@ -90,6 +92,14 @@ int SetDurability(sqlite3* db, runtime::Env* env, const std::string& path, Error
   return errors->FailSql(rc, db);
 }
 
+// The lock file of the data file at `path`, with the sentence of a failure to open it.
+int OpenLockFileFor(runtime::Env* env, const std::string& path, ErrorReport* errors,
+                    std::unique_ptr<runtime::File>* lock_file) {
+  int error = 0;
+  if (OpenLockFile(env, path, lock_file, &error) == kNoError) return kNoError;
+  return errors->FailBesideFile(error, LockFilePath(path));
+}
+
 }  // namespace
 
 int CheckKeysOrderable(const RecordLayout& layout, ErrorReport* errors) {
@@ -102,11 +112,20 @@ int CheckKeysOrderable(const RecordLayout& layout, ErrorReport* errors) {
   return kNoError;
 }
 
-int OpenLockFile(runtime::Env* env, const std::string& path, ErrorReport* errors,
-                 std::unique_ptr<runtime::File>* file) {
-  int error = 0;
-  if (files::OpenLockFile(env, path, file, &error) == kNoError) return kNoError;
-  return errors->FailBesideFile(error, LockFilePath(path));
+int TakeCreateShare(runtime::Env* env, const std::string& path, ErrorReport* errors,
+                    std::unique_ptr<runtime::File>* lock_file) {
+  if (int rc = OpenLockFileFor(env, path, errors, lock_file); rc != kNoError) return rc;
+  const int rc = (*lock_file)->TakeSoleShare();
+  if (rc == kFileSystemError) return errors->FailLockFile(**lock_file);
+  return rc == kNoError ? kNoError : errors->OpenSoCannotReplace(rc);
+}
+
+int TakeOpenShare(runtime::Env* env, const std::string& path, int mode, int seconds,
+                  ErrorReport* errors, std::unique_ptr<runtime::File>* lock_file) {
+  if (int rc = OpenLockFileFor(env, path, errors, lock_file); rc != kNoError) return rc;
+  const int rc = TakeOpenShareWaiting(env, **lock_file, mode, seconds);
+  if (rc == kFileSystemError) return errors->FailLockFile(**lock_file);
+  return rc == kNoError ? kNoError : errors->OpenInAnotherMode(rc);
 }
 
 int OpenConnection(runtime::Env* env, const std::string& path, ErrorReport* errors, sqlite3** db) {

@@ -1,6 +1,6 @@
 // What opening a keyed file takes and checks of it, beside its layout (stored_layout.h):
-// its lock file (lock_file.h), the connection and its journal, whole pages, the choice of
-// writing in place; and the build of a new empty file.
+// its lock file (lock_file.h), the connection with its busy timeout and its journal, whole
+// pages, the choice of writing in place; and the build of a new empty file.
 // The functions that return the driver's code leave its sentence in the instance's
 // ErrorReport; those that return SQLite's leave that to the instance.
 #pragma once
@@ -23,11 +23,29 @@ inline constexpr int kBusyTimeoutMs = 10000;
 // far shorter than a write that would wait behind a station that keeps the file.
 inline constexpr int kHoldCheckTimeoutMs = 2000;
 
+// While it lives, a statement on `db` waits for another station's lock only as long as the
+// check for a station that holds the file; then as long as a write, as after every open.
+class HoldCheckWait {
+ public:
+  explicit HoldCheckWait(sqlite3* db) : db_(db) { sqlite3_busy_timeout(db_, kHoldCheckTimeoutMs); }
+  ~HoldCheckWait() { sqlite3_busy_timeout(db_, kBusyTimeoutMs); }
+  HoldCheckWait(const HoldCheckWait&) = delete;
+  HoldCheckWait& operator=(const HoldCheckWait&) = delete;
+
+ private:
+  sqlite3* const db_;
+};
+
 // Every key component must be of a type that key_encoding.h orders.
 int CheckKeysOrderable(const RecordLayout& layout, ErrorReport* errors);
-// The lock file beside the data file at `path` (lock_file.h), with the sentence of a failure.
-int OpenLockFile(runtime::Env* env, const std::string& path, ErrorReport* errors,
-                 std::unique_ptr<runtime::File>* file);
+// The lock file beside the data file at `path` (lock_file.h), opened into *lock_file with
+// the share of Create: the sole one, refused (5) while anyone has the file open.
+int TakeCreateShare(runtime::Env* env, const std::string& path, ErrorReport* errors,
+                    std::unique_ptr<runtime::File>* lock_file);
+// The same with the share of Open in `mode`, waiting up to `seconds` for an opener whose mode
+// excludes this one to close.
+int TakeOpenShare(runtime::Env* env, const std::string& path, int mode, int seconds,
+                  ErrorReport* errors, std::unique_ptr<runtime::File>* lock_file);
 // The connection to the file at `path`, set up for every open: its busy timeout, the
 // rollback journal and the syncs that make a commit durable, the page cache. On failure
 // *db may hold a connection for the caller to close.

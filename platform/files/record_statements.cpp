@@ -1,5 +1,6 @@
 #include "platform/files/record_statements.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/runtime/text.h"
@@ -155,6 +156,34 @@ SqliteCode RecordStatements::FindDuplicate(size_t k, const std::string& value, i
   *taken = rc == SqliteCode::kRow && s.Int(0) != own_id;
   s.Reset();
   return rc == SqliteCode::kRow || rc == SqliteCode::kDone ? SqliteCode::kOk : rc;
+}
+
+SqliteCode RecordStatements::LargestLastComponent(size_t k, int64_t* largest) {
+  *largest = 0;
+  const KeyDecl& decl = layout_.keys[k];
+  const KeyPart& last = decl.parts.back();
+  const FieldDecl& field = layout_.fields[last.field];
+  const KeyDecl leading{decl.name, decl.parts.first(decl.parts.size() - 1), decl.flags};
+  const std::string prefix = EncodeKeyValue(layout_, leading, record_);
+  const std::string column = "key" + std::to_string(k + 1);
+  // Numbers: the largest is at one end of the prefix's range. Texts order "9" after "10",
+  // so every record of the range is read.
+  std::string sql = "SELECT data FROM records WHERE " + column + " >= ?1 AND " + column + " < ?2";
+  if (!IsText(field.type)) {
+    sql += " ORDER BY " + column + (last.descending ? " ASC" : " DESC") + " LIMIT 1";
+  }
+  const std::string end = RangeEnd(k, prefix);  // bound without a copy: it outlives the steps
+  Statement s;
+  SqliteCode rc = s.Prepare(db_, sql);
+  if (rc != SqliteCode::kOk) return rc;
+  s.Bind(1, prefix);
+  s.Bind(2, end);
+  while ((rc = s.Step()) == SqliteCode::kRow) {
+    const std::string_view data = s.Blob(0);
+    if (data.size() != layout_.length) return SqliteCode::kCorrupt;
+    *largest = std::max(*largest, ReadNumber(field, reinterpret_cast<const uint8_t*>(data.data())));
+  }
+  return rc == SqliteCode::kDone ? SqliteCode::kOk : rc;
 }
 
 SqliteCode RecordStatements::MaxId(int64_t* id) {

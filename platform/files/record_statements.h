@@ -66,6 +66,10 @@ class RecordStatements {
   // the key is unique (an all-blank value of an optional key is exempt), into *taken: kOk
   // or an error.
   SqliteCode FindDuplicate(size_t k, const std::string& value, int64_t own_id, bool* taken);
+  // The largest value of key k's last component among the records whose other components
+  // are the buffer's (0 when there is none), for the next value of an auto-increment key:
+  // kOk; kCorrupt when a record's bytes do not fit the layout; or an error.
+  SqliteCode LargestLastComponent(size_t k, int64_t* largest);
   // The largest id stored (0 for none), with kRow, or an error.
   SqliteCode MaxId(int64_t* id);
   // The number of records, with kRow, or an error.

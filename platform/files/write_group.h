@@ -124,6 +124,9 @@ class WriteGroup {
   bool writes() const { return state_ == GroupState::kWriting || state_ == GroupState::kCascade; }
   // A cascade's transaction is held or lost, and its owner has not dropped it.
   bool in_cascade() const;
+  // After a failed statement: a group is open, but SQLite holds no transaction, for it has
+  // rolled the group back by itself. Lost() records it.
+  bool RolledBackBySqlite() const { return open() && !TransactionOpen(); }
   // Old enough to be committed.
   bool Due() const { return Clock::now() - start_ >= kCommitInterval; }
   // Counts the groups begun: a group other than the one a read was made in may have let
