@@ -12,6 +12,11 @@ std::string Refused(const char* move, GroupState state) {
   return std::string(move) + " in " + StateName(state);
 }
 
+// Whether SQLite holds a transaction of the connection open in `state`.
+bool ClaimsTransaction(GroupState state) {
+  return state != GroupState::kNone && state != GroupState::kCascadeLost;
+}
+
 }  // namespace
 
 const char* StateName(GroupState state) {
@@ -25,10 +30,6 @@ const char* StateName(GroupState state) {
     case GroupState::kRollBackFailed: return "kRollBackFailed";
   }
   return "?";
-}
-
-bool ClaimsTransaction(GroupState state) {
-  return state != GroupState::kNone && state != GroupState::kCascadeLost;
 }
 
 bool WriteGroup::open() const {

@@ -39,9 +39,9 @@
 //
 // Every move checks its state (invariant.h) in every build: a move its state does not allow
 // ends the program. Once made, each move but Release() checks that the state it lands in
-// tells the truth about SQLite's transaction (ClaimsTransaction: open in every state but
-// kNone and kCascadeLost), as SQLite's pager checks its own states: a group that took a
-// transaction for open when SQLite had none would commit nothing and call it success.
+// tells the truth about SQLite's transaction (open in every state but kNone and
+// kCascadeLost), as SQLite's pager checks its own states: a group that took a transaction
+// for open when SQLite had none would commit nothing and call it success.
 // Abandon() and Lost() with no group open do nothing.
 //
 // A read group that is to write is committed first (the instance calls Commit(), then
@@ -102,8 +102,6 @@ enum class GroupState {
 
 // The state's name, for the report of a broken invariant and for the tests.
 const char* StateName(GroupState state);
-// Whether SQLite holds a transaction of the connection open in `state`.
-bool ClaimsTransaction(GroupState state);
 
 class WriteGroup {
  public:
