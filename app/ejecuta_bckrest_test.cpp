@@ -461,6 +461,18 @@ TEST_F(BackupWindow, ScriptThatFailsForOneCauseSaysItOnce) {
                 "respaldo.";
        },
        "RESBACK.sh terminó con el código 1; su registro dice qué no se copió."},
+      {"the administrative key written with two folders", "?BTN_COPIAR",
+       [&] {
+         WriteWholeFile(settings,
+                        kept_settings + "RUTADATOS=" + (suite_ / "otra").string() + "\r\n");
+       },
+       [&] { WriteWholeFile(settings, kept_settings); },
+       [] {
+         return "ATENCIÓN: RESBACK.sh encontró la clave RutaDatos escrita más de una vez, con valores "
+                "distintos, en la sección [Sistemas] de Sorvane.ini, y no copió el área administrativa. "
+                "Deje una sola línea RutaDatos en Sorvane.ini y repita la copia de respaldo.";
+       },
+       "RESBACK.sh terminó con el código 1; su registro dice qué no se copió."},
       {"a read-only CopiasREC", "?BTN_COPIAR",
        [&] {
          // Writes to a read-only folder fail for every user but root; a read-only mount fails
