@@ -14,7 +14,6 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -40,6 +39,7 @@
 #include "platform/runtime/cp1252.h"
 #include "platform/runtime/decimal.h"
 #include "platform/runtime/fault_env.h"
+#include "platform/runtime/test_regex.h"
 #include "platform/runtime/test_support.h"
 #include "platform/runtime/text.h"
 #include "platform/ui/headless/headless_backend.h"
