@@ -1,7 +1,7 @@
 #include "app/backup_set.h"
 
+#include <algorithm>
 #include <memory>
-#include <regex>
 #include <string_view>
 #include <vector>
 
@@ -140,8 +140,12 @@ int BackupSet::RollForward(std::string* detail) {
 void BackupSet::DropStaging() { env_->RemoveTree(Staging()); }
 
 std::string DateWords(const std::string& mark_date) {
-  static const std::regex kShape(R"(\d\d/\d\d/\d{4} \d\d:\d\d)");
-  if (!std::regex_match(mark_date, kShape)) return {};
+  constexpr std::string_view kShape = "99/99/9999 99:99";  // MarkDate's; a 9 is any digit
+  const auto fits = [](char c, char shape) {
+    return shape == '9' ? c >= '0' && c <= '9' : c == shape;
+  };
+  if (!std::equal(mark_date.begin(), mark_date.end(), kShape.begin(), kShape.end(), fits))
+    return {};
   return "del " + mark_date.substr(0, 10) + " a las " + mark_date.substr(11);
 }
 

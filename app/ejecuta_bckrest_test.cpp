@@ -14,7 +14,6 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -40,6 +39,7 @@
 #include "platform/runtime/cp1252.h"
 #include "platform/runtime/decimal.h"
 #include "platform/runtime/fault_env.h"
+#include "platform/runtime/test_regex.h"
 #include "platform/runtime/test_support.h"
 #include "platform/runtime/text.h"
 #include "platform/ui/headless/headless_backend.h"
@@ -459,6 +459,18 @@ TEST_F(BackupWindow, ScriptThatFailsForOneCauseSaysItOnce) {
                 " del área contable, que nombra la clave RutaDatosContabilidad de Sorvane.ini, y RESBACK.sh no "
                 "copió esa área. Corrija la clave o devuelva la carpeta a su lugar, y repita la copia de "
                 "respaldo.";
+       },
+       "RESBACK.sh terminó con el código 1; su registro dice qué no se copió."},
+      {"the administrative key written with two folders", "?BTN_COPIAR",
+       [&] {
+         WriteWholeFile(settings,
+                        kept_settings + "RUTADATOS=" + (suite_ / "otra").string() + "\r\n");
+       },
+       [&] { WriteWholeFile(settings, kept_settings); },
+       [] {
+         return "ATENCIÓN: RESBACK.sh encontró la clave RutaDatos escrita más de una vez, con valores "
+                "distintos, en la sección [Sistemas] de Sorvane.ini, y no copió el área administrativa. "
+                "Deje una sola línea RutaDatos en Sorvane.ini y repita la copia de respaldo.";
        },
        "RESBACK.sh terminó con el código 1; su registro dice qué no se copió."},
       {"a read-only CopiasREC", "?BTN_COPIAR",

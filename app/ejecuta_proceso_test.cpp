@@ -10,7 +10,6 @@
 #include <fstream>
 #include <map>
 #include <optional>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,6 +34,7 @@
 #include "platform/library/field_value.h"
 #include "platform/runtime/cp1252.h"
 #include "platform/runtime/decimal.h"
+#include "platform/runtime/test_regex.h"
 #include "platform/runtime/test_support.h"
 #include "platform/runtime/text.h"
 #include "platform/ui/headless/headless_backend.h"

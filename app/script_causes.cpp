@@ -20,6 +20,8 @@ constexpr size_t kAreaCount = std::size(kAreas);
 // The lines the scripts write for an area they could not copy, and the one a restore
 // ends with when it replaced nothing.
 constexpr std::string_view kNoPath = "Ruta de datos no definida en Sorvane.ini";
+constexpr std::string_view kRepeatedPath =
+    "Ruta de datos escrita mas de una vez en Sorvane.ini, con valores distintos";
 constexpr std::string_view kNoSource = "No existe la carpeta de origen: ";
 constexpr std::string_view kNoTarget = "No existe la carpeta de destino: ";
 constexpr std::string_view kNotEmptied = "No se pudo vaciar la carpeta ";
@@ -74,6 +76,14 @@ ScriptCauses CausesInLog(Direction direction, const std::string& script, const s
     if (line == kNoPath && planned[area]) {
       without_path_keys.push_back(names.key);
       without_path_names.push_back(names.name);
+      causes.explained[area] = true;
+    }
+    if (line == kRepeatedPath) {
+      causes.sentences.push_back("ATENCIÓN: " + script + " encontró la clave " + names.key +
+                                 " escrita más de una vez, con valores distintos, en la sección "
+                                 "[Sistemas] de Sorvane.ini, y no " +
+                                 copied + " el área " + names.name + ". Deje una sola línea " +
+                                 names.key + " en Sorvane.ini y " + again);
       causes.explained[area] = true;
     }
     const bool no_source = line.starts_with(kNoSource);

@@ -6,6 +6,7 @@
 #include "catalogue/disk_names.h"
 #include "platform/files/errors.h"
 #include "platform/runtime/env.h"
+#include "platform/runtime/ini.h"
 #include "platform/runtime/paths.h"
 #include "platform/runtime/text.h"
 
@@ -52,6 +53,12 @@ std::string CheckSettingsFile(const std::string& settings_file) {
   if (!runtime::CanReadFile(env, settings_file)) {
     return "No se puede leer el archivo de configuración " + shown +
            ". Revise que sea un archivo y sus permisos, y vuelva a iniciar el programa.";
+  }
+  if (runtime::SavedAsUtf16(settings_file)) {
+    return "El archivo de configuración " + shown +
+           " está guardado como Unicode (UTF-16), y así el programa no puede leer sus claves. Guárdelo "
+           "como texto ANSI (en el Bloc de notas: Archivo, Guardar como, Codificación ANSI) y vuelva a "
+           "iniciar el programa.";
   }
   return {};
 }

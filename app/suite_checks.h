@@ -10,7 +10,8 @@
 namespace app {
 
 // Each returns empty, or the message that stops start-up.
-// The settings file is there and can be read (before its keys are read).
+// The settings file is there, can be read and is not saved as UTF-16 (before its keys are
+// read).
 [[nodiscard]] std::string CheckSettingsFile(const std::string& settings_file);
 // The settings name the data folder, and it exists (after the keys are read).
 [[nodiscard]] std::string CheckDataFolder(const std::string& settings_file);

@@ -117,6 +117,39 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteWholeFile(s / "Sorvane.ini", std::string("\0\xff\xfe[Sis\x01", 8));
                     },
                     NoDataFolderKey},
+        // Saved "as Unicode": no key of it reads, and it would be taken for a file without
+        // RutaDatos.
+        StartupCase{
+            "SettingsSavedAsUtf16",
+            [](const fs::path& s) {
+              WriteWholeFile(s / "Sorvane.ini",
+                             runtime::test::Utf16(
+                                 "[Sistemas]\r\nRutaDatos=" + (s / "Dadm").string() + "\r\n"));
+            },
+            [](const fs::path& s) {
+              return "El archivo de configuración " + (s / "Sorvane.ini").string() +
+                     " está guardado como Unicode (UTF-16), y así el programa no puede leer sus "
+                     "claves. Guárdelo como texto ANSI (en el Bloc de notas: Archivo, Guardar como, "
+                     "Codificación ANSI) y vuelva a iniciar el programa.";
+            }},
+        // The program reads a key from its first line and the copy scripts from their last:
+        // it would convert one folder and the backup copy another.
+        StartupCase{
+            "DataPathWrittenTwice",
+            [](const fs::path& s) {
+              fs::create_directories(s / "Vacia");
+              WriteWholeFile(s / "Sorvane.ini", "[Sistemas]\r\nRutaDatos=" + (s / "Dadm").string() +
+                                                    "\r\nRUTADATOS=" + (s / "Vacia").string() +
+                                                    "\r\n");
+            },
+            [](const fs::path& s) {
+              return "La clave RutaDatos está escrita más de una vez, con valores distintos, en la "
+                     "sección [Sistemas] del archivo de configuración " +
+                     (s / "Sorvane.ini").string() + ":\nlínea 2: " + (s / "Dadm").string() +
+                     "\nlínea 3: " + (s / "Vacia").string() +
+                     "\nEl programa tomaría la primera línea y los scripts de copia de respaldo la "
+                     "última. Deje una sola línea RutaDatos y vuelva a iniciar el programa.";
+            }},
         StartupCase{
             "DataFolderMissing",
             [](const fs::path& s) {

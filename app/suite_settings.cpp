@@ -1,6 +1,8 @@
 #include "app/suite_settings.h"
 
+#include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "app/globals.h"
 #include "platform/runtime/decimal.h"
@@ -59,12 +61,36 @@ struct SuiteKey {
   const char* key;
   // Stores the value; returns why it was refused, empty when stored.
   std::string (*store)(std::string_view value);
-  bool area_path;  // read only with the area-paths switch on
+  bool area_path;          // read only with the area-paths switch on
+  bool data_path = false;  // read by the copy scripts too
 };
+
+// The refusal of a data path written on more than one line of the section with different
+// values, empty when it is not. The program reads a key from its first line and the copy
+// scripts from their last, so that the program would convert one folder and the backup
+// copy another. The refusal names the first line and the first that differs from it.
+std::string RepeatedKeyText(const std::string& settings_file, std::string_view key,
+                            const std::vector<runtime::IniEntry>& entries) {
+  const auto other = std::find_if(entries.begin(), entries.end(), [&](const runtime::IniEntry& e) {
+    return e.value != entries.front().value;
+  });
+  if (other == entries.end()) return {};
+  const auto shown = [](const runtime::IniEntry& entry) {
+    return "línea " + std::to_string(entry.line) +
+           (entry.value.empty() ? ", sin valor" : ": " + ShownPath(entry.value));
+  };
+  return "La clave " + std::string(key) +
+         " está escrita más de una vez, con valores distintos, en la sección [Sistemas] del archivo "
+         "de configuración " +
+         runtime::LongPath(settings_file) + ":\n" + shown(entries.front()) + "\n" + shown(*other) +
+         "\nEl programa tomaría la primera línea y los scripts de copia de respaldo la última. Deje una "
+         "sola línea " +
+         std::string(key) + " y vuelva a iniciar el programa.";
+}
 
 constexpr SuiteKey kSuiteKeys[] = {
     {"RutaDatos", [](std::string_view v) { return StoreDataPath("RutaDatos", v, GLO::RUTADATOS); },
-     false},
+     false, true},
     {"Copias",
      [](std::string_view v) {
        GLO::COPIAS = ToByte(v);
@@ -103,12 +129,12 @@ constexpr SuiteKey kSuiteKeys[] = {
      false},
     {"RutaDatosNomina",
      [](std::string_view v) { return StoreDataPath("RutaDatosNomina", v, GLO::RUTADATOSNOMINA); },
-     true},
+     true, true},
     {"RutaDatosContabilidad",
      [](std::string_view v) {
        return StoreDataPath("RutaDatosContabilidad", v, GLO::RUTADATOSCONTABILIDAD);
      },
-     true},
+     true, true},
     {"Estacion",
      [](std::string_view v) {
        GLO::ESTACION = v;
@@ -125,20 +151,26 @@ constexpr SuiteKey kSuiteKeys[] = {
 
 }  // namespace
 
+std::string ShownPath(std::string_view path) {
+  return runtime::CharCount(path) > kShownPathChars
+             ? std::string(runtime::Left(path, kShownPathChars)) + "…"
+             : std::string(path);
+}
+
 std::string TooLongText(const std::string& what, std::string_view path, size_t max_chars) {
-  const size_t chars = runtime::CharCount(path);
-  const std::string shown = chars > kShownPathChars
-                                ? std::string(runtime::Left(path, kShownPathChars)) + "…"
-                                : std::string(path);
-  return what + " es demasiado larga: " + shown + " (" + std::to_string(chars) +
-         " caracteres; caben " + std::to_string(max_chars) + ").";
+  return what + " es demasiado larga: " + ShownPath(path) + " (" +
+         std::to_string(runtime::CharCount(path)) + " caracteres; caben " +
+         std::to_string(max_chars) + ").";
 }
 
 std::string ReadSuiteSettings(const std::string& settings_file) {
   const runtime::IniFile settings(settings_file);
   for (const SuiteKey& key : kSuiteKeys) {
     if (key.area_path && DCT::USAAREAS != 1) continue;
-    std::string refusal = key.store(settings.Get("Sistemas", key.key, " "));
+    std::string refusal;
+    if (key.data_path)
+      refusal = RepeatedKeyText(settings_file, key.key, settings.GetAll("Sistemas", key.key));
+    if (refusal.empty()) refusal = key.store(settings.Get("Sistemas", key.key, " "));
     if (!refusal.empty()) return refusal;
   }
   return {};

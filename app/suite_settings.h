@@ -14,13 +14,17 @@ inline constexpr const char* kSuiteSettingsFile = "Sorvane.ini";
 // folder global holds a blank and a number global 0. The three data paths are read as
 // docs/suite-settings.md says, the scripts' way too: a relative path counts from the data
 // root (GLO:RUTAPROG, set before). Returns empty, or the message that refuses a data path
-// that does not fit its global or holds a byte the code page leaves undefined; the other
-// values are kept as written, cut to their global's size.
+// that does not fit its global, holds a byte the code page leaves undefined, or is written
+// on more than one line with different values; the other values are kept as written, cut
+// to their global's size.
 [[nodiscard]] std::string ReadSuiteSettings(const std::string& settings_file);
 
 // The most characters of a path a message shows; a longer one is cut there with "…", so
 // that a box stays within the screen (and within what the X server takes in one request).
 inline constexpr size_t kShownPathChars = 200;
+
+// `path` as a message shows it: cut after kShownPathChars characters, with "…".
+std::string ShownPath(std::string_view path);
 
 // The message that refuses `path` for being longer than `max_chars` characters; `what`
 // names it ("La ruta RutaDatos de Sorvane.ini").

@@ -7,6 +7,7 @@
 
 #include "app/data_paths.h"
 #include "app/globals.h"
+#include "app/suite_checks.h"
 #include "app/suite_settings.h"
 #include "platform/runtime/command.h"
 #include "platform/runtime/cp1252.h"
@@ -130,6 +131,52 @@ TEST_F(SuiteSettingsScriptTest, ProgramAndBackupScriptReadSettingsFilesAsEditors
     fs::remove(copy);
     ASSERT_EQ(runtime::RunCommand("cmd.exe /c .\\RESBACK.BAT,1").exit_code, 0);
     EXPECT_EQ(ReadWholeFile(copy), "parametros");
+  }
+  fs::current_path(home_);
+}
+
+// A key written again, and a file saved as UTF-16: the program starts on a data folder
+// only when the backup script copies that folder, and else refuses it, as the script
+// copies neither folder.
+TEST_F(SuiteSettingsScriptTest, ProgramAndBackupScriptReadOrRefuseASettingsFileAlike) {
+  const fs::path suite = folder_;
+  const fs::path program = suite / "Dinarvex";
+  ASSERT_NO_FATAL_FAILURE(Install(program));
+  const fs::path first = suite / "Datos", second = suite / "Vacia";
+  for (const fs::path& folder : {first, second}) {
+    fs::create_directories(folder);
+    std::ofstream(folder / "CFPARAME.VQF", std::ios::binary) << folder.filename().string();
+  }
+  struct Case {
+    const char* name;
+    std::string settings;
+    bool read;  // else refused
+  } cases[] = {
+      {"the same folder twice",
+       "[Sistemas]\r\nRutaDatos=" + first.string() + "\r\nRUTADATOS=" + first.string() + "\r\n",
+       true},
+      {"two folders",
+       "[Sistemas]\r\nRutaDatos=" + first.string() + "\r\nRUTADATOS=" + second.string() + "\r\n",
+       false},
+      {"saved as UTF-16",
+       runtime::test::Utf16("[Sistemas]\r\nRutaDatos=" + first.string() + "\r\n"), false},
+  };
+  fs::current_path(program);
+  const fs::path copy = program / "CopiasREC" / ".nueva" / "Dadm" / "CFPARAME.VQF";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write(c.settings);
+    InitGlobals();
+    ASSERT_EQ(SetDataRoot(), "");
+    const std::string settings = (suite / "Sorvane.ini").string();
+    std::string refusal = CheckSettingsFile(settings);
+    if (refusal.empty()) refusal = ReadSuiteSettings(settings);
+    EXPECT_EQ(refusal.empty(), c.read) << refusal;
+    if (c.read) {
+      EXPECT_EQ(GLO::RUTADATOS.value(), first.string());
+    }
+    runtime::RunCommand("cmd.exe /c .\\RESBACK.BAT,1");
+    EXPECT_EQ(fs::exists(copy) ? ReadWholeFile(copy) : "", c.read ? "Datos" : "");
   }
   fs::current_path(home_);
 }

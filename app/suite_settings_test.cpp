@@ -137,5 +137,53 @@ TEST_F(SuiteSettingsTest, DataPathThatDoesNotFitIsRefused) {
   }
 }
 
+// A data path written on more than one line with different values is refused by name:
+// the program would read its first line and the copy scripts their last. The same value
+// written again, or another key written twice, is read as before, from the first line.
+TEST_F(SuiteSettingsTest, DataPathWrittenTwiceWithDifferentValuesIsRefused) {
+  const std::string file = runtime::LongPath(folder_ + "/Sorvane.ini");
+  const auto refusal = [&](const char* key, const std::string& lines) {
+    return std::string("La clave ") + key +
+           " está escrita más de una vez, con valores distintos, en la sección [Sistemas] del archivo "
+           "de configuración " +
+           file + ":\n" + lines +
+           "\nEl programa tomaría la primera línea y los scripts de copia de respaldo la última. Deje "
+           "una sola línea " +
+           key + " y vuelva a iniciar el programa.";
+  };
+  struct Case {
+    const char* name;
+    std::string settings;
+    std::string refusal;  // empty when read, RutaDatos then /a
+  } cases[] = {
+      {"the same value", "[Sistemas]\r\nRutaDatos=/a\r\nRUTADATOS= /a \t\r\n", ""},
+      {"another key", "[Sistemas]\r\nRutaDatos=/a\r\nFotos=/f\r\nFotos=/g\r\n", ""},
+      {"another section", "[Sistemas]\r\nRutaDatos=/a\r\n[Otra]\r\nRutaDatos=/b\r\n", ""},
+      {"two folders", "[Sistemas]\r\nRutaDatos=/a\r\nRUTADATOS=/vacia\r\n",
+       refusal("RutaDatos", "línea 2: /a\nlínea 3: /vacia")},
+      {"the first line that differs",
+       "[Sistemas]\r\nRutadatos=/a\r\nRutaDatos=/a\r\nRutaDatos=/b\r\nRutaDatos=/c\r\n",
+       refusal("RutaDatos", "línea 2: /a\nlínea 4: /b")},
+      {"an empty line of the key", "[Sistemas]\r\nRutaDatos=\r\nRutaDatos=/a\r\n",
+       refusal("RutaDatos", "línea 2, sin valor\nlínea 3: /a")},
+      {"the section written twice",
+       "[Sistemas]\r\nRutaDatos=/a\r\n[Otra]\r\nx=1\r\n[Sistemas]\r\nRutaDatos=/b\r\n",
+       refusal("RutaDatos", "línea 2: /a\nlínea 6: /b")},
+      {"the payroll path",
+       "[Sistemas]\r\nRutaDatos=/a\r\nRutaDatosNomina=/n\r\nRutaDatosNomina=/m\r\n",
+       refusal("RutaDatosNomina", "línea 3: /n\nlínea 4: /m")},
+      {"a long path", "[Sistemas]\r\nRutaDatos=/a\r\nRutaDatos=/" + std::string(300, 'x') + "\r\n",
+       refusal("RutaDatos", "línea 2: /a\nlínea 3: /" + std::string(199, 'x') + "…")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InitGlobals();
+    EXPECT_EQ(ReadSuiteSettings(Write(c.settings)), c.refusal);
+    if (c.refusal.empty()) {
+      EXPECT_EQ(GLO::RUTADATOS.value(), "/a");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace app

@@ -59,11 +59,20 @@ echo No existe la carpeta CopiasREC junto al programa.
 set "Fallo=2"
 goto Fin
 
-rem Sets variable %1 to the last value ini.cmd prints for key %1 of section "Sistemas",
-rem without the blanks and tabs before it; a key not found leaves the variable empty.
+rem Sets variable %1 to the value ini.cmd prints for key %1 of section "Sistemas", without
+rem the blanks and tabs before it; a key not found leaves the variable empty. A key whose
+rem lines give different values names no one folder: the program, which would read another
+rem line than this script, refuses it at start-up. The variable is emptied then, and
+rem Doble%1 set. Values are compared in full form, which drops the blanks after them as
+rem Windows does with a name; two relative values have one base, whichever it is.
 :Lee
 set "%~1="
-for /f "eol=| tokens=*" %%V in ('call ini.cmd ..\..\Sorvane.ini Sistemas %~1 2^>nul') do set "%~1=%%V"
+set "Doble%~1="
+for /f "eol=| tokens=*" %%V in ('call ini.cmd ..\..\Sorvane.ini Sistemas %~1 2^>nul') do (
+  if defined %~1 for /f "tokens=1* delims==" %%A in ('set %~1') do if /i "%%A"=="%~1" if not "%%~fB"=="%%~fV" set "Doble%~1=1"
+  set "%~1=%%V"
+)
+if defined Doble%~1 set "%~1="
 goto :eof
 
 rem Sets Datos to the full form of the data path in variable %1, empty when %1 is not
@@ -118,6 +127,11 @@ echo Restaurando archivos de %~1
 echo Restaurando archivos de %~1>>ReconverREST.log
 echo ===================================>>ReconverREST.log
 set "Copiados=0"
+if defined Doble%~2 (
+  echo Ruta de datos escrita mas de una vez en Sorvane.ini, con valores distintos>>ReconverREST.log
+  set "Fallo=1"
+  goto Cuenta
+)
 if not defined %~2 (
   echo Ruta de datos no definida en Sorvane.ini>>ReconverREST.log
   goto Cuenta

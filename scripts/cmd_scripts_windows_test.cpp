@@ -105,6 +105,13 @@ const Probe kProbes[] = {
      "for /f \"tokens=1* delims==\" %%A in ('set r') do if /i \"%%A\"==\"r\" echo [%%~fB]\r\n"
      "for %%C in (\"vacia\") do echo [%%~fC]",
      "[<carpeta>\\vacia]\r\n[<carpeta>\\vacia]\r\n"},
+    {"FullFormsOfTwoValuesAreEqualWithBlanksAfterOne",
+     "set \"v=vacia\"\r\n"
+     "for /f \"eol=| tokens=*\" %%V in ('echo.vacia  ') do for /f \"tokens=1* delims==\" %%A in ('set v') do "
+     "if /i \"%%A\"==\"v\" if \"%%~fB\"==\"%%~fV\" echo igual\r\n"
+     "for /f \"eol=| tokens=*\" %%V in ('echo.archivo.txt') do for /f \"tokens=1* delims==\" %%A in ('set v') "
+     "do if /i \"%%A\"==\"v\" if not \"%%~fB\"==\"%%~fV\" echo distinta",
+     "igual\r\ndistinta\r\n"},
     {"PushdPopdAndTheCurrentFolderFromCd",
      "pushd vacia\r\nfor /f \"delims=\" %%R in ('cd') do echo [%%R]\r\npopd\r\n"
      "for /f \"delims=\" %%R in ('cd') do echo [%%R]",
@@ -487,6 +494,61 @@ TEST_F(CmdScripts, BackupReadsSettingsFilesAsEditorsWriteThem) {
     EXPECT_EQ(std::count(log.begin(), log.end(), "Ruta de datos no definida en Sorvane.ini"),
               c.read ? 1 : 3);
   }
+}
+
+// The administrative data path as the backup reads it: a key written again naming the
+// same folder is read; one whose lines name different folders is refused, as the program
+// refuses it at start-up, and nothing of either value runs as a command. The other areas
+// are copied all the same.
+TEST_F(CmdScripts, BackupReadsADataPathOnlyWhenItsLinesAgree) {
+  const std::string adm = Cp1252(areas_[0]);
+  const std::string rest = "RutaDatosContabilidad=Datos\\Con tabilidad\r\n";
+  const std::string injected = "C:\\a&echo INYECTADO>inyectado.txt&";
+  struct Case {
+    const char* name;
+    std::string lines;  // of the administrative key
+    bool read;
+  } cases[] = {
+      {"the same value twice", "Rutadatos=" + adm + "\r\nRUTADATOS=" + adm + "\r\n", true},
+      {"the same folder, once with blanks after it",
+       "RutaDatos=" + adm + "\r\nRutaDatos= \t" + adm + "  \r\n", true},
+      {"an empty line of the key", "Rutadatos=\r\nRutadatos=" + adm + "\r\n", true},
+      {"two folders", "Rutadatos=" + adm + "\r\nRutaDatos=" + Cp1252(areas_[2]) + "\r\n", false},
+      {"two values with a command in them",
+       "Rutadatos=" + injected + "1\r\nRutadatos=" + injected + "2\r\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteWholeFile(folder_ / "Sorvane.ini", "[Sistemas]\r\n" + c.lines + rest);
+    EXPECT_EQ(Run("RESBACK.BAT"), c.read ? 0 : 1);
+    EXPECT_EQ(fs::exists(staged_ / "Dadm" / "CFPARAME.VQF"), c.read);
+    EXPECT_FALSE(fs::exists(staged_ / "Dadm" / U8("NMEMPLEÑ.VQF")));
+    EXPECT_EQ(ReadWholeFile(staged_ / "DCon01" / "CGCUENTA.VQF"), "cuentas");
+    const std::vector<std::string> log = Log("ReconverBCK.log");
+    ASSERT_GE(log.size(), 4u);
+    EXPECT_EQ(log[2], c.read ? U8Text(areas_[0] / "CFPARAME.VQF")
+                             : "Ruta de datos escrita mas de una vez en Sorvane.ini, con valores "
+                               "distintos");
+  }
+  EXPECT_FALSE(fs::exists(backup_ / "inyectado.txt"));
+  EXPECT_FALSE(fs::exists(folder_ / "inyectado.txt"));
+}
+
+// A restore whose administrative key names two folders replaces no live file of any area.
+TEST_F(CmdScripts, RestoreOfAKeyWrittenWithTwoFoldersReplacesNothing) {
+  ASSERT_EQ(Run("RESBACK.BAT"), 0);
+  Promote();
+  WriteWholeFile(areas_[1] / "CGCUENTA.VQF", "cambiado");
+  WriteWholeFile(folder_ / "Sorvane.ini", "[Sistemas]\r\nRutadatos=" + Cp1252(areas_[0]) +
+                                              "\r\nRutadatos=" + Cp1252(areas_[2]) +
+                                              "\r\nRutaDatosContabilidad=Datos\\Con tabilidad\r\n");
+  EXPECT_EQ(Run("RESREST.BAT"), 1);
+  EXPECT_EQ(ReadWholeFile(areas_[1] / "CGCUENTA.VQF"), "cambiado");
+  EXPECT_EQ(LeftBeside(), 0);
+  const std::vector<std::string> log = Log("ReconverREST.log");
+  ASSERT_EQ(log.size(), 13u);
+  EXPECT_EQ(log[2], "Ruta de datos escrita mas de una vez en Sorvane.ini, con valores distintos");
+  EXPECT_EQ(log[12], "Los datos quedan como estaban.");
 }
 
 TEST_F(CmdScripts, BackupWithoutTheBackupFolderGivesExitCodeTwoAndNoLog) {

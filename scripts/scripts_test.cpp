@@ -254,30 +254,83 @@ TEST_F(Suite, SettingsReaderMatchesSectionAndKeyInAnyCase) {
   EXPECT_NE(exit_code, 0);
 }
 
-TEST_F(Suite, BackupTakesTheLastValueOfTheKeyInAnyCase) {
+// The administrative data path as the backup reads it: a key written again with the same
+// value, in any case, is read; one whose lines give different values is refused, as the
+// program refuses it at start-up; without the key the area is left alone, as an empty
+// path would mean the root folder. The other areas are copied all the same. Of a file saved
+// as UTF-16 no key reads, and the log says why first.
+TEST_F(Suite, BackupReadsADataPathOnlyWhenItsLinesAgree) {
   FillAreas();
-  fs::path wrong = suite_ / "Datos" / "Otra";
-  fs::create_directories(wrong);
-  WriteWholeFile(wrong / "AJENO.VQF", "ajeno");
-  WriteSettings("[Sistemas]\r\nRutadatos=" + wrong.string() + "\r\nRutaDatos=" + adm_.string() +
-                "\r\nRutaDatosContabilidad=" + con_.string() +
-                "\r\nRUTADATOSNOMINA=" + nom_.string() + "\r\n");
-  ASSERT_EQ(runtime::RunCommand(kBackup).exit_code, 0);
-  EXPECT_TRUE(fs::exists(staged_ / "Dadm" / "CFPARAME.VQF"));
-  EXPECT_FALSE(fs::exists(staged_ / "Dadm" / "AJENO.VQF"));
-  EXPECT_EQ(ReadWholeFile(staged_ / "DNom" / "NMEMPLEA.VQF"), "empleados");
+  const fs::path other = suite_ / "Datos" / "Otra";
+  fs::create_directories(other);
+  WriteWholeFile(other / "AJENO.VQF", "ajeno");
+  const std::string rest =
+      "RutaDatosContabilidad=" + con_.string() + "\r\nRUTADATOSNOMINA=" + nom_.string() + "\r\n";
+  const std::vector<std::string> copied = {(adm_ / "CFPARAME.VQF").string(),
+                                           (adm_ / "cfusers.vqf").string(),
+                                           "        2 archivo(s) copiado(s)."};
+  const std::vector<std::string> refused = {
+      "Ruta de datos escrita mas de una vez en Sorvane.ini, con valores distintos",
+      "        0 archivo(s) copiado(s)."};
+  const std::vector<std::string> missing = {"Ruta de datos no definida en Sorvane.ini",
+                                            "        0 archivo(s) copiado(s)."};
+  struct Case {
+    const char* name;
+    std::string settings;
+    int exit_code;
+    std::vector<std::string> section;  // the administrative area's lines
+    const char* said = nullptr;        // the log's line before the areas, if any
+  } cases[] = {
+      {"the same value twice",
+       "[Sistemas]\r\nRutadatos=" + adm_.string() + "\r\nRUTADATOS= " + adm_.string() + " \r\n" +
+           rest,
+       0, copied},
+      {"an empty line of the key",
+       "[Sistemas]\r\nRutadatos=\r\nRutaDatos=" + adm_.string() + "\r\n" + rest, 0, copied},
+      {"two folders",
+       "[Sistemas]\r\nRutaDatos=" + adm_.string() + "\r\nRUTADATOS=" + other.string() + "\r\n" +
+           rest,
+       1, refused},
+      {"two folders in two appearances of the section",
+       "[Sistemas]\r\nRutaDatos=" + adm_.string() + "\r\n" + rest +
+           "[Otra]\r\nx=1\r\n[Sistemas]\r\nRutaDatos=" + other.string() + "\r\n",
+       1, refused},
+      {"the key missing", "[Sistemas]\r\n" + rest, 0, missing},
+      {"saved as UTF-16",
+       runtime::test::Utf16("[Sistemas]\r\nRutaDatos=" + adm_.string() + "\r\n" + rest), 0, missing,
+       "../../Sorvane.ini: está guardado como Unicode (UTF-16); guárdelo como texto ANSI con fines "
+       "de línea CR LF."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteSettings(c.settings);
+    ASSERT_EQ(runtime::RunCommand(kBackup).exit_code, c.exit_code);
+    EXPECT_FALSE(fs::exists(staged_ / "Dadm" / "AJENO.VQF"));
+    EXPECT_EQ(fs::exists(staged_ / "DNom" / "NMEMPLEA.VQF"), c.said == nullptr);
+    std::vector<std::string> expected = Section("Copiando archivos de Administrativo", c.section);
+    if (c.said != nullptr) expected.insert(expected.begin(), c.said);
+    const std::vector<std::string> log = LogLines("ReconverBCK.log");
+    ASSERT_GE(log.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + expected.size()), expected);
+  }
+}
 
-  // Without the key the area is left alone: an empty path must not turn into the root
-  // folder.
-  fs::remove(staged_ / "Dadm" / "CFPARAME.VQF");
-  WriteSettings("[Sistemas]\r\nRutaDatosContabilidad=" + con_.string() +
-                "\r\nRutaDatosNomina=" + nom_.string() + "\r\n");
+// A restore whose administrative key gives two folders replaces no live file of any area.
+TEST_F(Suite, RestoreOfAKeyWrittenWithTwoFoldersReplacesNothing) {
+  FillAreas();
   ASSERT_EQ(runtime::RunCommand(kBackup).exit_code, 0);
-  EXPECT_FALSE(fs::exists(staged_ / "Dadm" / "CFPARAME.VQF"));
-  std::vector<std::string> log = LogLines("ReconverBCK.log");
-  ASSERT_GE(log.size(), 4u);
-  EXPECT_EQ(log[2], "Ruta de datos no definida en Sorvane.ini");
-  EXPECT_EQ(log[3], "        0 archivo(s) copiado(s).");
+  Promote();
+  WriteWholeFile(con_ / "CGCUENTA.Vqf", "convertido");
+  WriteSettings("[Sistemas]\r\nRutadatos=" + adm_.string() + "\r\nRutadatos=" + nom_.string() +
+                "\r\nRutaDatosContabilidad=" + con_.string() +
+                "\r\nRutaDatosNomina=" + nom_.string() + "\r\n");
+  ASSERT_EQ(runtime::RunCommand(kRestore).exit_code, 1);
+  EXPECT_EQ(ReadWholeFile(con_ / "CGCUENTA.Vqf"), "convertido");
+  EXPECT_EQ(LeftBeside(), 0);
+  const std::vector<std::string> log = LogLines("ReconverREST.log");
+  ASSERT_EQ(log.size(), 13u);
+  EXPECT_EQ(log[2], "Ruta de datos escrita mas de una vez en Sorvane.ini, con valores distintos");
+  EXPECT_EQ(log[12], "Los datos quedan como estaban.");
 }
 
 // Nothing of an earlier staging folder, left by a backup cut short, goes into the next.

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -62,6 +61,27 @@ TEST(WindowsScripts, AreAsciiWithCrLfAndNoFinalLineBreak) {
   }
 }
 
+// The names of the variables `bytes` expands, "%NAME%" or "%NAME:...%" (a substring or a
+// replacement) within one line, read from left to right.
+std::set<std::string> Expansions(const std::string& bytes) {
+  const auto starts_name = [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+  };
+  const auto in_name = [&](char c) { return starts_name(c) || (c >= '0' && c <= '9'); };
+  std::set<std::string> names;
+  for (size_t at = bytes.find('%'); at != std::string::npos; at = bytes.find('%', at + 1)) {
+    if (at + 1 >= bytes.size() || !starts_name(bytes[at + 1])) continue;
+    size_t end = at + 2;
+    while (end < bytes.size() && in_name(bytes[end])) ++end;
+    const std::string name = bytes.substr(at + 1, end - at - 1);
+    if (end < bytes.size() && bytes[end] == ':') end = bytes.find_first_of("%\r\n", end);
+    if (end == std::string::npos || bytes[end] != '%') continue;
+    names.insert(name);
+    at = end;
+  }
+  return names;
+}
+
 // A value expanded with "%" is parsed again, so that a "&" in a data path runs what follows
 // it, and wine's cmd expands a "%" or "!" inside an expanded value once more. So the
 // scripts run without delayed expansion and expand with "%" only their own counters and
@@ -76,17 +96,19 @@ TEST(WindowsScripts, ExpandNoTextOfTheSettingsFile) {
       {"RESREST.BAT", {"Copiados", "Fallo", "Pagina"}},
       {"ini.cmd", {"c", "inicio"}},
   };
-  const std::regex expansion("%([A-Za-z_][A-Za-z0-9_]*)(:[^%\r\n]*)?%");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // "%%" is a FOR variable or a literal "%": dropped before the search.
-    const std::string bytes =
-        std::regex_replace(Read(kSource / "scripts" / c.name), std::regex("%%"), "");
-    std::set<std::string> expanded;
-    for (std::sregex_iterator it(bytes.begin(), bytes.end(), expansion), end; it != end; ++it) {
-      expanded.insert((*it)[1]);
+    std::string bytes;
+    const std::string script = Read(kSource / "scripts" / c.name);
+    for (size_t at = 0; at < script.size(); ++at) {
+      if (script.compare(at, 2, "%%") == 0) {
+        ++at;
+      } else {
+        bytes += script[at];
+      }
     }
-    EXPECT_EQ(expanded, c.expanded);
+    EXPECT_EQ(Expansions(bytes), c.expanded);
     std::istringstream lines(bytes);
     for (std::string line; std::getline(lines, line);) {
       if (line.rfind("rem ", 0) != 0) {

@@ -109,12 +109,32 @@ IniFile::~IniFile() = default;
 
 std::string IniFile::Get(std::string_view section, std::string_view key,
                          std::string_view default_value) const {
-  if (!bytes_) return std::string(default_value);
-  const Place place = Find(*bytes_, lines_->lines, Utf8ToCp1252(section), Utf8ToCp1252(key));
-  if (!place.entry) return std::string(default_value);
-  const Line& line = lines_->lines[*place.entry];
-  return Cp1252ToUtf8(
-      Trim(std::string_view(*bytes_).substr(line.equals + 1, line.end - line.equals - 1)));
+  const std::vector<IniEntry> entries = GetAll(section, key);
+  return entries.empty() ? std::string(default_value) : entries.front().value;
+}
+
+std::vector<IniEntry> IniFile::GetAll(std::string_view section, std::string_view key) const {
+  std::vector<IniEntry> entries;
+  if (!bytes_) return entries;
+  const std::string section_folded = UpperCp1252(Trim(Utf8ToCp1252(section)));
+  const std::string key_folded = UpperCp1252(Trim(Utf8ToCp1252(key)));
+  bool inside = false;
+  for (size_t i = 0; i < lines_->lines.size(); ++i) {
+    const Line& line = lines_->lines[i];
+    if (line.header) {
+      inside = line.folded == section_folded;
+    } else if (inside && line.equals != std::string_view::npos && line.folded == key_folded) {
+      const std::string_view value =
+          std::string_view(*bytes_).substr(line.equals + 1, line.end - line.equals - 1);
+      entries.push_back({i + 1, Cp1252ToUtf8(Trim(value))});
+    }
+  }
+  return entries;
+}
+
+bool SavedAsUtf16(const std::string& file) {
+  const std::optional<std::string> bytes = ReadIniBytes(file);
+  return bytes && (bytes->starts_with("\xFF\xFE") || bytes->starts_with("\xFE\xFF"));
 }
 
 std::string GetIni(std::string_view section, std::string_view key, std::string_view default_value,

@@ -7,15 +7,25 @@
 // - A line without "=", a line before the first section header and a line that begins
 //   with ";" are not entries: no key is read from them.
 // - A key given more than once counts by its first line, also when its section appears
-//   more than once; a present key with nothing after "=" reads as the empty text.
+//   more than once (GetAll gives every line); a present key with nothing after "=" reads
+//   as the empty text.
+// - A file saved as UTF-16, which begins with that byte-order mark, holds no key this
+//   reader can read: SavedAsUtf16 tells it.
 #pragma once
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace runtime {
+
+// One line of a key: its number in the file (from 1) and its value as GetIni reads it.
+struct IniEntry {
+  size_t line;
+  std::string value;
+};
 
 // A settings file read once, for reading several keys of it: Get answers as GetIni does
 // for the file as it was when read.
@@ -29,11 +39,19 @@ class IniFile {
   std::string Get(std::string_view section, std::string_view key,
                   std::string_view default_value) const;
 
+  // Every line of the key in the section, in the file's order, the section's later
+  // appearances included; the first is the one Get reads.
+  std::vector<IniEntry> GetAll(std::string_view section, std::string_view key) const;
+
  private:
   struct Lines;
   std::optional<std::string> bytes_;  // nothing when the file cannot be read
   std::unique_ptr<Lines> lines_;
 };
+
+// True when the file begins with a UTF-16 byte-order mark, in either byte order, as
+// editors save a file "as Unicode".
+bool SavedAsUtf16(const std::string& file);
 
 // GETINI: the key's value, or `default_value` when the file cannot be read or holds no
 // such key in that section.

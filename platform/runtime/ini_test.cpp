@@ -88,6 +88,56 @@ TEST_F(Ini, ReadsFilesAsOtherEditorsWriteThem) {
   }
 }
 
+// Every line of a key, each with its number as an editor counts lines, whatever ends them.
+TEST_F(Ini, GetAllGivesEveryLineOfTheKeyWithItsNumber) {
+  Write(
+      "\xEF\xBB\xBF[Sistemas]\r\n"
+      "RutaDatos= D:\\A \r\n"
+      "[Otra]\rRutaDatos=other section\r"
+      "[sistemas]\n"
+      "; RutaDatos=a comment\n"
+      "rutadatos=\n"
+      "\n"
+      "RUTADATOS =D:\\B");
+  const std::vector<IniEntry> entries = IniFile(file_).GetAll("SISTEMAS", "RutaDatos");
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].line, 2u);
+  EXPECT_EQ(entries[0].value, "D:\\A");
+  EXPECT_EQ(entries[1].line, 7u);
+  EXPECT_EQ(entries[1].value, "");
+  EXPECT_EQ(entries[2].line, 9u);
+  EXPECT_EQ(entries[2].value, "D:\\B");
+  EXPECT_EQ(IniFile(file_).Get("Sistemas", "RutaDatos", "<none>"), "D:\\A");
+  EXPECT_TRUE(IniFile(file_).GetAll("Sistemas", "Fotos").empty());
+  EXPECT_TRUE(IniFile((dir_ / "missing.ini").string()).GetAll("Sistemas", "RutaDatos").empty());
+}
+
+// A file saved "as Unicode" (UTF-16, either byte order) is told by its byte-order mark;
+// no key of it reads.
+TEST_F(Ini, SavedAsUtf16IsToldByTheByteOrderMark) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool utf16;
+  } files[] = {
+      {"little endian", test::Utf16("[S]\r\nk=v\r\n"), true},
+      {"big endian", test::Utf16("[S]\r\nk=v\r\n", true), true},
+      {"code page 1252", "[S]\r\nk=\xFF\xFE\r\n", false},
+      {"UTF-8 byte-order mark", "\xEF\xBB\xBF[S]\r\nk=v\r\n", false},
+      {"one byte of a mark", "\xFF", false},
+      {"empty", "", false},
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    Write(f.bytes);
+    EXPECT_EQ(SavedAsUtf16(file_), f.utf16);
+    if (f.utf16) {
+      EXPECT_EQ(Get("S", "k"), "<none>");
+    }
+  }
+  EXPECT_FALSE(SavedAsUtf16((dir_ / "missing.ini").string()));
+}
+
 TEST_F(Ini, PutRewritesOnlyTheLineItChanges) {
   Write("[Sistemas]\r\nRutaDatos = D:\\A ; old\r\nFotos=F\r\n\r\n[Otra]\r\nx=1\n");
   ASSERT_TRUE(PutIni("SISTEMAS", "rutadatos", "E:\\Año", file_));

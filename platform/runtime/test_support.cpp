@@ -58,6 +58,12 @@ void WriteWholeFile(const std::filesystem::path& path, const std::string& bytes)
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+std::string Utf16(std::string_view ascii, bool big_endian) {
+  std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+  for (const char c : ascii) bytes += big_endian ? std::string{'\0', c} : std::string{c, '\0'};
+  return bytes;
+}
+
 std::string ChildProcess::ReadLine() {
   for (;;) {
     const size_t end = pending_.find('\n');

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace runtime::test {
@@ -51,6 +52,9 @@ const char* TemporaryFolderVariable();
 std::string ReadWholeFile(const std::filesystem::path& path);
 // Makes `bytes` the whole content of a file, created when missing.
 void WriteWholeFile(const std::filesystem::path& path, const std::string& bytes);
+// ASCII text as an editor saves it "as Unicode": the UTF-16 byte-order mark, then two bytes
+// for each character, little endian unless `big_endian`.
+std::string Utf16(std::string_view ascii, bool big_endian = false);
 
 // Sets or removes a variable of this process's environment (seen by children too).
 void SetEnvironment(const std::string& name, const std::string& value);

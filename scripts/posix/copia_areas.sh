@@ -8,11 +8,20 @@
 
 RAYA='==================================='
 
-# Sets variable $1 to the last value the settings reader prints for key $1 of section
-# "Sistemas"; a key it does not find leaves the variable as it was. A relative path counts
-# from the suite's folder, written as the program writes it: the program's folder and "..".
+# Sets variable $1 to the value the settings reader prints for key $1 of section
+# "Sistemas"; a key it does not find leaves the variable as it was. A key whose lines give
+# different values names no one folder (the program, which would read another line than
+# this script, refuses it at start-up): the variable is emptied and repeated_$1 set. A
+# relative path counts from the suite's folder, written as the program writes it: the
+# program's folder and "..".
 read_data_path() {
-  value=$(sh ./ini.sh ../../Sorvane.ini Sistemas "$1" | sed '/^$/d' | tail -n 1)
+  values=$(sh ./ini.sh ../../Sorvane.ini Sistemas "$1" | sed '/^$/d')
+  eval "repeated_$1="
+  if [ "$(printf '%s\n' "$values" | LC_ALL=C sort -u | wc -l)" -gt 1 ]; then
+    eval "repeated_$1=1 $1="
+    return
+  fi
+  value=$(printf '%s\n' "$values" | tail -n 1)
   case $value in
     '' | /*) ;;
     *) value=${Ruta%/*}/../$value ;;
@@ -54,13 +63,18 @@ copy_files() {
   log_line "        $copied archivo(s) copiado(s)."
 }
 
-# One data area: $1 its title, $2 its data path, $3 its subfolder of the backup folder.
+# One data area: $1 its title, $2 its data path, $3 its subfolder of the backup folder, $4
+# not empty when its key was written with different values.
 copy_area() {
   echo "$verb archivos de $1"
   log_line "$verb archivos de $1"
   log_line "$RAYA"
+  if [ -n "$4" ]; then
+    log_line "Ruta de datos escrita mas de una vez en Sorvane.ini, con valores distintos"
+    log_line "        0 archivo(s) copiado(s)."
+    failed=1
   # An empty path would mean the root folder: that area is left alone instead.
-  if [ -z "$2" ]; then
+  elif [ -z "$2" ]; then
     log_line "Ruta de datos no definida en Sorvane.ini"
     log_line "        0 archivo(s) copiado(s)."
   elif [ "$direction" = backup ]; then
@@ -106,6 +120,11 @@ copy_all_areas() {
   echo
   # Not ": >": sh ends at once, with 2, when a special builtin's redirection fails.
   printf '' > "$log" || exit 1
+  # What the settings reader says of a settings file it cannot read goes once into the log.
+  if [ -z "$Rutadatos" ]; then
+    sh ./ini.sh ../../Sorvane.ini Sistemas Rutadatos 2>&1 >/dev/null |
+      while IFS= read -r said; do log_line "$said"; done
+  fi
   if [ "$direction" = backup ]; then
     # A staging folder that cannot be emptied could lend old copies to the new backup.
     if ! rm -rf -- "$Ruta/.nueva" || [ -e "$Ruta/.nueva" ]; then
@@ -118,9 +137,9 @@ copy_all_areas() {
     # Copies left beside the live files by a restore cut short.
     for data in "$Rutadatos" "$RutaDatosContabilidad" "$RutaDatosNomina"; do remove_restored_copies "$data"; done
   fi
-  copy_area Administrativo "$Rutadatos" Dadm
-  copy_area Contabilidad "$RutaDatosContabilidad" DCon01
-  copy_area Nomina "$RutaDatosNomina" DNom
+  copy_area Administrativo "$Rutadatos" Dadm "$repeated_Rutadatos"
+  copy_area Contabilidad "$RutaDatosContabilidad" DCon01 "$repeated_RutaDatosContabilidad"
+  copy_area Nomina "$RutaDatosNomina" DNom "$repeated_RutaDatosNomina"
   if [ "$direction" = backup ]; then return; fi
   if [ "$failed" -ne 0 ]; then
     for data in "$Rutadatos" "$RutaDatosContabilidad" "$RutaDatosNomina"; do remove_restored_copies "$data"; done

@@ -7,13 +7,22 @@
 # KEY=VALUE; the section and the key match without regard to case, as the program reads
 # them. The value is read as the program reads it (docs/suite-settings.md): everything
 # after the first "=", without the blanks and tabs around it, its code page 1252 bytes
-# turned into UTF-8. A value holding a byte the code page leaves undefined is not printed.
+# turned into UTF-8. A value holding a byte the code page leaves undefined is not printed,
+# and neither is anything of a file saved as UTF-16.
 LC_ALL=C
 export LC_ALL
 if [ ! -r "$1" ]; then
   echo "No se puede leer el archivo: $1" >&2
   exit 1
 fi
+# A file saved as UTF-16 ("as Unicode") has a NUL byte beside every character: no line of
+# it reads as a section or a key. Said, and nothing printed.
+case $(od -An -tx1 -N2 "$1" | tr -d ' \n') in
+  fffe | feff)
+    echo "$1: está guardado como Unicode (UTF-16); guárdelo como texto ANSI con fines de línea CR LF." >&2
+    exit 1
+    ;;
+esac
 
 # A pattern that matches $1 with its letters in any case and every other character as
 # itself.
