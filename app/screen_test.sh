@@ -332,7 +332,7 @@ No hay en CopiasREC una copia de respaldo anterior completa."
 vez: convertirá solo los registros que falten."
   inventory=$(sqlite3 "$suite/Dadm/IVPROSER.VQF" "SELECT count(*) FROM records")
   servers=$(sqlite3 "$suite/Dadm/CFSERVID.VQF" "SELECT count(*) FROM records")
-  check_box tables_left "^Fin del proceso\$" exclamation "&Aceptar" 1 \
+  check_box tables_left "^Proceso incompleto\$" exclamation "&Aceptar" 1 \
     "El proceso terminó, pero no convirtió todo: se convirtieron completas 14 de las 16 tablas.
 
 - inventario (IVPROSER.VQF): Quedaron sin convertir $inventory registros. El archivo $suite/Dadm/IVPROSER.VQF $held

@@ -60,6 +60,8 @@ class File {
   virtual int TruncateToEmpty() = 0;
   // Returns once everything written to the file is on the disk.
   virtual int Sync() = 0;
+  // Which file this is (see FileIdentity), whatever name it goes by now, or none.
+  virtual int Identity(FileIdentity* identity) = 0;
 
   // The writers' byte: shared by the openers that let others write, alone for one that
   // denies them (and for a create). 5 when another opener's share excludes this one; 90
