@@ -27,6 +27,7 @@
 //                                             a box starts with TEXT, the box left open
 //                               rename:N      killed at the Nth rename of a file or folder
 //                                             made through the Env
+//                               pace:MS       each record takes MS milliseconds, not one
 //   conversion_child converted-once PRISTINE CONVERTED   compares two suite folders laid
 //       out as the demo suite is, one untouched and one converted: every record of the
 //       sixteen tables must be its untouched self with each amount converted once. Prints
@@ -87,7 +88,8 @@ class DyingBackend : public ui::HeadlessBackend {
   void Yield() override {
     HeadlessBackend::Yield();
     if (Is("yield:", std::to_string(yields()))) runtime::test::KillThisProcess();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const int pace = point_.starts_with("pace:") ? std::atoi(point_.c_str() + 5) : 1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(pace));
   }
   int Message(const ui::MessageBox& box) override {
     StopAt(box);

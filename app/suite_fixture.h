@@ -199,9 +199,7 @@ class AmountBackup : public WithStandIns {
   // What the program tells a person at its next start, box by box.
   std::vector<std::string> ToldAtStart() {
     files::test::TestProcess program(CONVERSION_CHILD, {"station", suite_.string(), "-"});
-    std::vector<std::string> told;
-    for (std::string line = program.ReadLine(); !line.empty(); line = program.ReadLine())
-      told.push_back(line);
+    const std::vector<std::string> told = program.ReadLines();
     EXPECT_EQ(program.Wait(), 0);
     return told;
   }

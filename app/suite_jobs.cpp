@@ -178,6 +178,8 @@ std::string UnfinishedJobNotice() {
   const bool promoting = backups.Promoting();
   std::string detail;
   const bool promoted = backups.RollForward(&detail) == files::kNoError && promoting;
+  // Copies staged and never marked complete are of no use.
+  if (!promoting) backups.DropStaging();
   const std::optional<std::string> date = backups.CompleteDate();
   if (promoted && date) {
     return Described(found) + " quedó completa al iniciar el programa: es la copia de respaldo " +

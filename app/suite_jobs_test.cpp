@@ -38,13 +38,8 @@ std::string ConversionPressed() {
   return screen.messages().empty() ? "" : screen.messages()[0].box.text;
 }
 
-// The lines a station printed, a box a line, until it ends.
-std::vector<std::string> Told(files::test::TestProcess& station) {
-  std::vector<std::string> told;
-  for (std::string line = station.ReadLine(); !line.empty(); line = station.ReadLine())
-    told.push_back(line);
-  return told;
-}
+// The lines a station printed until it ended: a box a line, and its scripts' lines.
+std::vector<std::string> Told(files::test::TestProcess& station) { return station.ReadLines(); }
 
 constexpr const char* kStarted =
     "[0-9]{2}/[0-9]{2}/[0-9]{4} a las [0-9]{2}:[0-9]{2}[AP]M en la estación [^ ]+";
@@ -244,6 +239,164 @@ INSTANTIATE_TEST_SUITE_P(
         UnusableBackup{"CopiesBesideNotWholeEither",
                        [](const fs::path& backup) { fs::remove_all(backup / "Dadm"); }, false}),
     [](const ::testing::TestParamInfo<UnusableBackup>& info) { return info.param.name; });
+
+struct LockFileChange {
+  const char* name;
+  void (*change)(const fs::path& path);
+};
+
+const LockFileChange kLockFileChanges[] = {
+    {"Deleted", [](const fs::path& path) { fs::remove(path); }},
+    {"Renamed", [](const fs::path& path) { fs::rename(path, path.string() + ".viejo"); }},
+    {"Replaced",
+     [](const fs::path& path) {
+       const fs::path copy = path.string() + ".copia";
+       fs::copy_file(path, copy);
+       fs::rename(copy, path);
+     }},
+};
+
+struct LockFileCase {
+  const char* button;  // the job of the station that holds the suite
+  LockFileChange change;
+};
+
+class LockFileTakenAway : public AmountBackup, public ::testing::WithParamInterface<LockFileCase> {
+ protected:
+  // Another station presses the conversion's button now and after a moment: it is told
+  // that `running` runs, and starts nothing.
+  void SecondStationIsRefused(const std::string& running) {
+    for (const auto pause : {0ms, 500ms}) {
+      std::this_thread::sleep_for(pause);
+      const std::string told = ConversionPressed();
+      EXPECT_TRUE(told.starts_with("Se está ejecutando una " + running + " en la estación "))
+          << told;
+    }
+  }
+};
+
+// The suite's lock file deleted, renamed or replaced while a conversion or a backup runs at
+// one station, and another station presses at once and again: it is refused each time, the
+// first job ends whole, every amount is converted once, and only one run writes the log.
+TEST_P(LockFileTakenAway, LetsNoSecondJobStart) {
+  const fs::path lock_file = SuiteHoldPath();
+  if (std::string_view(GetParam().button) == "?BTN_EJECUTAR") {
+    const TestFolder pristine;
+    fs::copy(suite_ / "Dadm", pristine.path() / "Dadm");
+    files::test::TestProcess converting(CONVERSION_CHILD,
+                                        {"station", suite_.string(), "?BTN_EJECUTAR", "pace:5"});
+    const fs::path log = backup_ / "ReconverPROC.log";
+    for (int i = 0;
+         i < 400 && ReadWholeFile(log).find("Fin del Procesamiento") == std::string::npos &&
+         ReadWholeFile(log).find("+Convirtiendo") == std::string::npos;
+         ++i) {
+      std::this_thread::sleep_for(25ms);
+    }
+    GetParam().change.change(lock_file);
+    SecondStationIsRefused("conversión");
+    const std::vector<std::string> told = Told(converting);
+    EXPECT_NE(std::find(told.begin(), told.end(), "Fin del proceso"), told.end())
+        << ::testing::PrintToString(told);
+    files::test::TestProcess check(CONVERSION_CHILD,
+                                   {"converted-once", pristine.path().string(), suite_.string()});
+    const std::vector<std::string> differing = Told(check);
+    EXPECT_EQ(check.Wait(), 0) << ::testing::PrintToString(differing);
+    const std::string lines = ReadWholeFile(log);
+    EXPECT_EQ(lines.find("Comienza el proceso"), lines.rfind("Comienza el proceso"));
+    return;
+  }
+  BackUp();
+  ChangeAmounts("1.23");
+  const std::vector<std::string> changed = Amounts();
+  int call = 0;
+  std::unique_ptr<files::test::TestProcess> backing_up =
+      StopInScript(GetParam().button, "cp", 3, "pause", &call);
+  ASSERT_NE(call, 0);
+  GetParam().change.change(lock_file);
+  SecondStationIsRefused("copia de respaldo");
+  Go();
+  // The script's own lines come on the same output as the boxes.
+  const std::vector<std::string> told = Told(*backing_up);
+  ASSERT_FALSE(told.empty());
+  EXPECT_TRUE(told.back().starts_with("¿Seguro desea salir")) << told.back();
+  for (const std::string& line : told) EXPECT_EQ(line.find("no es confiable"), std::string::npos);
+  EXPECT_EQ(Amounts(backup_ / "Dadm"), changed);
+  EXPECT_EQ(ConversionPressed(), "¿Desea ejecutar este proceso?");
+}
+
+std::vector<LockFileCase> EveryLockFileCase() {
+  std::vector<LockFileCase> cases;
+  for (const char* button : {"?BTN_EJECUTAR", "?BTN_COPIAR"}) {
+    for (const LockFileChange& change : kLockFileChanges) cases.push_back({button, change});
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, LockFileTakenAway, ::testing::ValuesIn(EveryLockFileCase()),
+                         [](const ::testing::TestParamInfo<LockFileCase>& info) {
+                           return std::string(info.param.button).substr(5) + "_" +
+                                  info.param.change.name;
+                         });
+
+// A job's last box left open at one station: the hold is free already, and another station
+// may run its job.
+TEST_F(AmountBackup, AJobsLastBoxLeftOpenHoldsNothing) {
+  struct Case {
+    const char* button;
+    const char* box;
+  };
+  for (const Case c : {Case{"?BTN_EJECUTAR", "Fin del proceso"},
+                       Case{"?BTN_COPIAR", "La copia de respaldo no es confiable"}}) {
+    SCOPED_TRACE(c.button);
+    if (std::string_view(c.button) == "?BTN_COPIAR") StandInFor("cp", 3, "fail");
+    files::test::TestProcess first(
+        CONVERSION_CHILD, {"station", suite_.string(), c.button, std::string("wait:") + c.box});
+    // The script's lines and empty ones come before.
+    std::string line = first.ReadLine();
+    for (int i = 0; i < 100 && line != "waiting"; ++i) line = first.ReadLine();
+    ClearStandIn();
+    ASSERT_EQ(line, "waiting");
+    SuiteJobTurn second;
+    EXPECT_EQ(second.Take(SuiteJobKind::kBackup), "");
+  }
+}
+
+class PromotionKilled : public AmountBackup, public ::testing::WithParamInterface<int> {};
+
+// A backup killed at each rename of its completion and promotion: the next start puts a
+// backup marked complete in place and says it is complete, with its date to the second;
+// one killed before its mark says it did not finish, with the previous backup kept. Either
+// way CopiasREC holds one whole backup and no staging folder.
+TEST_P(PromotionKilled, TheNextStartSaysWhichBackupThereIs) {
+  const std::vector<std::string> backed_up = BackUp();
+  ChangeAmounts("1.23");
+  const std::vector<std::string> changed = Amounts();
+  files::test::TestProcess program(CONVERSION_CHILD, {"station", suite_.string(), "?BTN_COPIAR",
+                                                      "rename:" + std::to_string(GetParam())});
+  ASSERT_TRUE(program.EndedByKill());
+  const std::vector<std::string> told = ToldAtStart();
+  ASSERT_EQ(told.size(), 2u);
+  if (GetParam() == 1) {
+    EXPECT_TRUE(told[0].ends_with(
+        " no terminó. La copia de respaldo completa que hay en CopiasREC es la del 05/03/2026 a las "
+        "14:07. Repita la copia de respaldo antes de convertir."))
+        << told[0];
+    EXPECT_EQ(Amounts(backup_ / "Dadm"), backed_up);
+  } else {
+    EXPECT_TRUE(std::regex_search(
+        told[0], std::regex(std::string("^La copia de respaldo que comenzó el ") + kStarted +
+                            " quedó completa al iniciar el programa: es la copia de respaldo del "
+                            "[0-9]{2}/[0-9]{2}/[0-9]{4} a las [0-9]{2}:[0-9]{2}:[0-9]{2} que hay "
+                            "en CopiasREC\\.$")))
+        << told[0];
+    EXPECT_EQ(Amounts(backup_ / "Dadm"), changed);
+  }
+  EXPECT_FALSE(fs::exists(backup_ / kStagingFolder));
+}
+
+// The mark written under its own name, the six renames of the three areas, the mark put in
+// place.
+INSTANTIATE_TEST_SUITE_P(Renames, PromotionKilled, ::testing::Range(1, 9));
 
 }  // namespace
 }  // namespace app

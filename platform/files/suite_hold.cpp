@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdio>
+#include <random>
 #include <string_view>
 
 #include "platform/files/errors.h"
@@ -11,8 +13,9 @@ namespace files {
 namespace {
 
 // Each job is written whole in one write of a fixed size, its three texts one a line, so
-// that a reader never meets the end of a longer text written before. The job left
-// unfinished comes first, where a file of one record keeps it.
+// that a reader never meets the end of a longer text written before, and after them the
+// holder's own mark: two stations of one name that start one job in one minute write the
+// same texts. The job left unfinished comes first, where a file of one record keeps it.
 constexpr size_t kRecordSize = 512;
 constexpr int64_t kLeftAt = 0;
 constexpr int64_t kRunningAt = kRecordSize;
@@ -34,8 +37,9 @@ std::string NextLine(std::string_view* text) {
   return line;
 }
 
-// A record never written, or cut short, reads as far as it goes.
-SuiteJob ReadJob(runtime::File& file, int64_t offset) {
+// A record never written, or cut short, reads as far as it goes; *holder (when given) is
+// its holder's mark.
+SuiteJob ReadJob(runtime::File& file, int64_t offset, std::string* holder = nullptr) {
   int64_t size = 0;
   if (file.Size(&size) != kNoError || size <= offset) return {};
   std::array<char, kRecordSize> data{};
@@ -47,6 +51,7 @@ SuiteJob ReadJob(runtime::File& file, int64_t offset) {
   job.job = NextLine(&text);
   job.station = NextLine(&text);
   job.since = NextLine(&text);
+  if (holder != nullptr) *holder = NextLine(&text);
   return job;
 }
 
@@ -56,9 +61,9 @@ std::string OneLine(std::string text) {
   return text;
 }
 
-int WriteJob(runtime::File& file, int64_t offset, const SuiteJob& job) {
-  std::string text =
-      OneLine(job.job) + "\n" + OneLine(job.station) + "\n" + OneLine(job.since) + "\n";
+int WriteJob(runtime::File& file, int64_t offset, const SuiteJob& job, const std::string& holder) {
+  std::string text = OneLine(job.job) + "\n" + OneLine(job.station) + "\n" + OneLine(job.since) +
+                     "\n" + holder + "\n";
   text.resize(kRecordSize, '\0');
   return file.WriteAt(text.data(), text.size(), offset);
 }
@@ -71,9 +76,18 @@ bool Names(runtime::Env* env, const std::string& path, runtime::File& file,
          named == *identity;
 }
 
+// A mark that no other holder has.
+std::string NewHolderMark() {
+  std::random_device random;
+  char text[17];
+  std::snprintf(text, sizeof text, "%08x%08x", static_cast<unsigned>(random()),
+                static_cast<unsigned>(random()));
+  return text;
+}
+
 }  // namespace
 
-SuiteHold::SuiteHold(runtime::Env* env) : env_(env) {}
+SuiteHold::SuiteHold(runtime::Env* env) : env_(env), holder_(NewHolderMark()) {}
 SuiteHold::~SuiteHold() { Release(); }
 
 int SuiteHold::Take(const std::string& path, const SuiteJob& running, SuiteJob* found) {
@@ -102,12 +116,13 @@ int SuiteHold::Take(const std::string& path, const SuiteJob& running, SuiteJob* 
   const bool left_running = !ReadJob(*file, kRunningAt).job.empty();
   *found = ReadJob(*file, kLeftAt);
   if (!running.job.empty()) {
-    if (const int rc = WriteJob(*file, kRunningAt, running); rc != kNoError) return rc;
+    if (const int rc = WriteJob(*file, kRunningAt, running, holder_); rc != kNoError) return rc;
     // A new file, or one whose running job nobody ended, may be this station's only
     // because another lost its name: that holder claims it within a few looks.
     if (fresh || left_running) {
       env_->SleepForMicroseconds(kClaimWaitMicros);
-      if (SuiteJob claimed = ReadJob(*file, kRunningAt); claimed != running) {
+      std::string claimant;
+      if (SuiteJob claimed = ReadJob(*file, kRunningAt, &claimant); claimant != holder_) {
         *found = claimed;
         return kFileLocked;
       }
@@ -131,7 +146,7 @@ int SuiteHold::Write(int64_t offset, const SuiteJob& job) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (file_ == nullptr) return kFileSystemError;
   (offset == kLeftAt ? left_ : running_) = job;
-  return WriteJob(*file_, offset, job);
+  return WriteJob(*file_, offset, job, holder_);
 }
 
 int SuiteHold::Record(const SuiteJob& job) { return Write(kLeftAt, job); }
@@ -159,7 +174,9 @@ void SuiteHold::Watch() {
     if (env_->IdentityOf(path_, &named) == kNoError && named == identity_) {
       failed_looks = 0;
       // A holder that lost its name to this one claims the file by writing its own job.
-      if (ReadJob(*file_, kRunningAt) != running_) WriteJob(*file_, kRunningAt, running_);
+      std::string claimant;
+      ReadJob(*file_, kRunningAt, &claimant);
+      if (claimant != holder_) WriteJob(*file_, kRunningAt, running_, holder_);
     } else if (TakeBackName()) {
       failed_looks = 0;
     } else if (++failed_looks >= kLooksBeforeLost) {
@@ -175,11 +192,11 @@ bool SuiteHold::TakeBackName() {
   std::unique_ptr<runtime::File> file;
   if (env_->OpenLockFile(path_, &file, nullptr) != kNoError) return false;
   const int rc = file->TryLockWholeFile();
-  if (rc == kFileLocked) WriteJob(*file, kRunningAt, running_);
+  if (rc == kFileLocked) WriteJob(*file, kRunningAt, running_, holder_);
   runtime::FileIdentity identity{};
   if (rc != kNoError || !Names(env_, path_, *file, &identity)) return false;
-  if (WriteJob(*file, kLeftAt, left_) != kNoError ||
-      WriteJob(*file, kRunningAt, running_) != kNoError)
+  if (WriteJob(*file, kLeftAt, left_, holder_) != kNoError ||
+      WriteJob(*file, kRunningAt, running_, holder_) != kNoError)
     return false;
   file_ = std::move(file);
   identity_ = identity;

@@ -70,6 +70,7 @@ class SuiteHold {
   bool TakeBackName();
 
   runtime::Env* env_;
+  const std::string holder_;  // this holder's mark in the file
   std::string path_;
   bool held_ = false;
   std::thread watcher_;

@@ -103,6 +103,8 @@ class ChildProcess {
   bool Started() const;
   // The next line it printed, without its line end; empty when it ended.
   std::string ReadLine();
+  // Every line it printed from here until its output ends, the empty ones left out.
+  std::vector<std::string> ReadLines();
   // Ends it at once, as a crash or a power cut would (SIGKILL, TerminateProcess), and
   // waits until it is gone.
   void Kill();
