@@ -28,6 +28,7 @@
 //                               rename:N      killed at the Nth rename of a file or folder
 //                                             made through the Env
 //                               pace:MS       each record takes MS milliseconds, not one
+//                               continue      not a stop: "Si" to continuing a conversion
 //   conversion_child converted-once PRISTINE CONVERTED   compares two suite folders laid
 //       out as the demo suite is, one untouched and one converted: every record of the
 //       sixteen tables must be its untouched self with each amount converted once. Prints
@@ -118,7 +119,8 @@ class DyingBackend : public ui::HeadlessBackend {
 // prints its text (line ends as blanks) for the test to read what this station was told.
 class AnsweringBackend : public DyingBackend {
  public:
-  explicit AnsweringBackend(std::string point = "end") : DyingBackend(std::move(point)) {}
+  explicit AnsweringBackend(std::string point = "end")
+      : DyingBackend(point), continues_(point == "continue") {}
 
   int Message(const ui::MessageBox& box) override {
     StopAt(box);
@@ -127,11 +129,17 @@ class AnsweringBackend : public DyingBackend {
     std::printf("%s\n", text.c_str());
     std::fflush(stdout);
     if (box.buttons.size() < 2) return 1;
-    const bool wanted = box.text == "¿Desea ejecutar este proceso?" ||
-                        box.text.starts_with("¿Seguro desea salir") ||
-                        box.text.ends_with("¿Desea restaurar la copia?");
+    const bool wanted =
+        box.text == "¿Desea ejecutar este proceso?" ||
+        box.text.starts_with("¿Seguro desea salir") ||
+        box.text.ends_with("¿Desea restaurar la copia?") ||
+        (continues_ && box.text.ends_with("¿Desea continuarla? Solo se convertirán los "
+                                          "registros que aún no se convirtieron."));
     return wanted ? 1 : 2;
   }
+
+ private:
+  const bool continues_;  // answers "Si" to continuing a conversion left unfinished
 };
 
 using files::test::FaultVfs;

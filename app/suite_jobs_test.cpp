@@ -338,6 +338,74 @@ INSTANTIATE_TEST_SUITE_P(Changes, LockFileTakenAway, ::testing::ValuesIn(EveryLo
                                   info.param.change.name;
                          });
 
+// A station whose lock file was deleted, and whose name another program then keeps (one
+// that neither waits nor gives way): within seconds its job stops where it can and says
+// why. A conversion leaves the rest to a continued run, which converts every amount once; a
+// backup is not put in place, and the previous one stays complete.
+TEST_F(AmountBackup, AJobWhoseHoldIsLostStopsAndSaysWhy) {
+  const std::string lost =
+      "El archivo " + SuiteHoldPath() +
+      ", que impide que dos estaciones trabajen a la vez con todos los datos, fue borrado o "
+      "reemplazado y otra estación lo tomó: la ";
+  {
+    SCOPED_TRACE("conversion");
+    const TestFolder pristine;
+    fs::copy(suite_ / "Dadm", pristine.path() / "Dadm");
+    files::test::TestProcess converting(CONVERSION_CHILD,
+                                        {"station", suite_.string(), "?BTN_EJECUTAR", "pace:20"});
+    const fs::path log = backup_ / "ReconverPROC.log";
+    for (int i = 0; i < 400 && ReadWholeFile(log).find("+Convirtiendo") == std::string::npos; ++i)
+      std::this_thread::sleep_for(25ms);
+    fs::remove(SuiteHoldPath());
+    files::SuiteHold other;
+    files::SuiteJob found;
+    ASSERT_EQ(other.Take(SuiteHoldPath(), {}, &found), files::kNoError);
+    const std::vector<std::string> told = Told(converting);
+    other.Release();
+    const auto end = std::find_if(told.begin(), told.end(), [](const std::string& line) {
+      return line.starts_with("El proceso terminó, pero no convirtió todo");
+    });
+    ASSERT_NE(end, told.end()) << ::testing::PrintToString(told);
+    EXPECT_NE(end->find(lost + "conversión se detuvo aquí. Ejecute el proceso otra vez"),
+              std::string::npos)
+        << *end;
+    files::test::TestProcess again(CONVERSION_CHILD,
+                                   {"station", suite_.string(), "?BTN_EJECUTAR", "continue"});
+    const std::vector<std::string> continued = Told(again);
+    EXPECT_NE(std::find(continued.begin(), continued.end(), "Fin del proceso"), continued.end())
+        << ::testing::PrintToString(continued);
+    files::test::TestProcess check(CONVERSION_CHILD,
+                                   {"converted-once", pristine.path().string(), suite_.string()});
+    const std::vector<std::string> differing = Told(check);
+    EXPECT_EQ(check.Wait(), 0) << ::testing::PrintToString(differing);
+  }
+  {
+    SCOPED_TRACE("backup");
+    const std::vector<std::string> backed_up = BackUp();
+    int call = 0;
+    std::unique_ptr<files::test::TestProcess> backing_up =
+        StopInScript("?BTN_COPIAR", "cp", 3, "pause", &call);
+    ASSERT_NE(call, 0);
+    fs::remove(SuiteHoldPath());
+    files::SuiteHold other;
+    files::SuiteJob found;
+    ASSERT_EQ(other.Take(SuiteHoldPath(), {}, &found), files::kNoError);
+    std::this_thread::sleep_for(3s);
+    Go();
+    const std::vector<std::string> told = Told(*backing_up);
+    other.Release();
+    const auto end = std::find_if(told.begin(), told.end(), [](const std::string& line) {
+      return line.starts_with("La copia de respaldo no es confiable:");
+    });
+    ASSERT_NE(end, told.end()) << ::testing::PrintToString(told);
+    EXPECT_NE(end->find("ATENCIÓN: " + lost + "copia de respaldo se detuvo aquí."),
+              std::string::npos)
+        << *end;
+    EXPECT_EQ(Amounts(backup_ / "Dadm"), backed_up);
+    EXPECT_EQ(ReadWholeFile(backup_ / kCompletionMark), std::string(kMarkDate) + "\r\n");
+  }
+}
+
 // A job's last box left open at one station: the hold is free already, and another station
 // may run its job.
 TEST_F(AmountBackup, AJobsLastBoxLeftOpenHoldsNothing) {
