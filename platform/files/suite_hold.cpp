@@ -128,6 +128,7 @@ int SuiteHold::Take(const std::string& path, const SuiteJob& running, SuiteJob* 
       }
     }
   }
+  file->PinName();
   path_ = path;
   file_ = std::move(file);
   identity_ = identity;
@@ -198,6 +199,7 @@ bool SuiteHold::TakeBackName() {
   if (WriteJob(*file, kLeftAt, left_, holder_) != kNoError ||
       WriteJob(*file, kRunningAt, running_, holder_) != kNoError)
     return false;
+  file->PinName();
   file_ = std::move(file);
   identity_ = identity;
   return true;

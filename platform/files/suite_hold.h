@@ -11,7 +11,9 @@
 //
 // A lock belongs to a file, not to a name: a file deleted, renamed or replaced while it is
 // held (a clean-up of lock files) would let the next station lock a new file at the same
-// name. So the holder watches its name, on a thread of its own, and takes it back at once:
+// name. Where the system can, the holder keeps others from deleting or renaming it
+// (runtime::File::PinName). Else it watches its name, on a thread of its own, and takes it
+// back at once:
 // it locks the file it finds there and writes both records into it. When another station
 // holds that file, the holder writes the job it runs into it: a station that took a file
 // that was new, or whose running job was left by a holder that died, looks again after a

@@ -81,42 +81,43 @@ TEST_F(SuiteHoldTest, OneProcessHoldsItOnlyOnce) {
 }
 
 // Another station holds the suite for a backup; its file is deleted, renamed, or replaced
-// by an empty file or by a copy of itself. This station presses at once and again after a
-// moment: it is refused each time with the backup, the holder keeps its hold, and the file
-// at the name says what it said.
+// by an empty file or by a copy of itself (where the system lets that be done to a file
+// open there). This station presses at once and again after a moment: it is refused each
+// time with the backup, the holder keeps its hold, and the file at the name says what it
+// said.
 TEST_F(SuiteHoldTest, AFileDeletedRenamedOrReplacedUnderItsHolderLetsNobodyIn) {
   struct Case {
     const char* name;
     void (*change)(const fs::path& path);
   };
   const Case cases[] = {
-      {"deleted", [](const fs::path& path) { fs::remove(path); }},
-      {"renamed", [](const fs::path& path) { fs::rename(path, path.string() + ".viejo"); }},
+      {"deleted",
+       [](const fs::path& path) {
+         std::error_code refused;
+         fs::remove(path, refused);
+       }},
+      {"renamed",
+       [](const fs::path& path) {
+         std::error_code refused;
+         fs::rename(path, path.string() + ".viejo", refused);
+       }},
       {"replaced by an empty file",
        [](const fs::path& path) {
-         fs::remove(path);
-         runtime::test::WriteWholeFile(path, "");
+         std::error_code refused;
+         if (fs::remove(path, refused)) runtime::test::WriteWholeFile(path, "");
        }},
       {"replaced by a copy",
        [](const fs::path& path) {
          const fs::path copy = path.string() + ".copia";
-         fs::copy_file(path, copy, fs::copy_options::overwrite_existing);
-         fs::remove(path);
-         fs::rename(copy, path);
+         std::error_code refused;
+         fs::copy_file(path, copy, fs::copy_options::overwrite_existing, refused);
+         fs::rename(copy, path, refused);
        }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test::TestProcess other(FILES_TEST_HELPER, {"suite-hold", path_, "respaldo"});
     ASSERT_EQ(other.ReadLine(), "held");
-    if (runtime::test::UnderWine()) {
-      // Windows keeps a file that is open without a share for deleting from being deleted or
-      // renamed at all.
-      std::error_code refused;
-      fs::remove(path_, refused);
-      EXPECT_TRUE(refused);
-      continue;
-    }
     c.change(path_);
     for (const auto pause : {0ms, 500ms}) {
       std::this_thread::sleep_for(pause);
@@ -144,9 +145,9 @@ TEST_F(SuiteHoldTest, AHolderWhoseNameAnotherKeepsHasLostTheHold) {
   EXPECT_TRUE(hold.Kept());
   std::error_code refused;
   fs::remove(path_, refused);
-  if (runtime::test::UnderWine()) {
-    // Windows keeps a file that is open without a share for deleting from being deleted.
-    EXPECT_TRUE(refused);
+  if (refused) {
+    // A system that keeps an open file from being deleted keeps the hold too.
+    EXPECT_TRUE(fs::exists(path_));
     return;
   }
   SuiteHold other;  // only looking: it neither waits nor gives way

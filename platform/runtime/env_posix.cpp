@@ -71,6 +71,8 @@ class PosixFile final : public SystemFile {
 
   int Sync() override { return fsync(fd_) == 0 ? kNoError : Fail(errno); }
 
+  int PinName() override { return kNoError; }
+
   int Identity(FileIdentity* identity) override {
     struct stat st;
     if (fstat(fd_, &st) != 0) return Fail(errno);

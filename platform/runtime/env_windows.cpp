@@ -45,6 +45,7 @@ class WindowsFile final : public SystemFile {
  public:
   WindowsFile(HANDLE handle, std::string path) : SystemFile(std::move(path)), handle_(handle) {}
   ~WindowsFile() override {
+    if (pin_ != INVALID_HANDLE_VALUE) CloseHandle(pin_);
     if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
   }
 
@@ -77,6 +78,12 @@ class WindowsFile final : public SystemFile {
     return kNoError;
   }
 
+  int PinName() override {
+    if (pin_ != INVALID_HANDLE_VALUE) return kNoError;
+    pin_ = ReOpenFile(handle_, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, 0);
+    return pin_ != INVALID_HANDLE_VALUE ? kNoError : Fail(LastError());
+  }
+
   int TruncateToEmpty() override {
     FILE_END_OF_FILE_INFO end{};
     if (!SetFileInformationByHandle(handle_, FileEndOfFileInfo, &end, sizeof end))
@@ -103,6 +110,8 @@ class WindowsFile final : public SystemFile {
   void UnlockWholeFile() override { Unlock(kWholeFileLockByte); }
 
   int Close() override {
+    if (pin_ != INVALID_HANDLE_VALUE) CloseHandle(pin_);
+    pin_ = INVALID_HANDLE_VALUE;
     const bool closed = CloseHandle(handle_) != 0;
     const int error = LastError();
     handle_ = INVALID_HANDLE_VALUE;
@@ -128,6 +137,7 @@ class WindowsFile final : public SystemFile {
   }
 
   HANDLE handle_;
+  HANDLE pin_ = INVALID_HANDLE_VALUE;  // PinName's handle, when it was asked for
 };
 
 class WindowsSequentialFile final : public SequentialFile {
