@@ -1,10 +1,11 @@
 #include "app/backup_set.h"
 
-#include <algorithm>
+#include <cctype>
 #include <memory>
 #include <string_view>
 #include <vector>
 
+#include "app/file_code_text.h"
 #include "platform/files/errors.h"
 #include "platform/runtime/paths.h"
 
@@ -15,7 +16,18 @@ namespace {
 constexpr const char* kMarkBeingWritten = "CopiaCompleta.nueva";
 
 void Failed(int rc, const std::string& what, std::string* detail) {
-  *detail = what + " (" + std::string(files::ErrorText(rc)) + ")";
+  *detail = what + " (" + FileCodeText(rc) + ")";
+}
+
+// "dd/mm/yyyy hh:mm", with ":ss" after it or not.
+bool IsMarkDate(std::string_view text) {
+  constexpr std::string_view kShape = "00/00/0000 00:00:00";
+  if (text.size() != kShape.size() && text.size() != kShape.size() - 3) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const bool digit = std::isdigit(static_cast<unsigned char>(text[i])) != 0;
+    if (kShape[i] == '0' ? !digit : text[i] != kShape[i]) return false;
+  }
+  return true;
 }
 
 // Syncs and closes a file just opened (rc is the open's code); the first failure's code.
@@ -32,7 +44,7 @@ std::string MarkDate(std::time_t when) {
   const std::tm* local = std::localtime(&when);
   if (local == nullptr) return {};
   char text[20];
-  std::strftime(text, sizeof text, "%d/%m/%Y %H:%M", local);
+  std::strftime(text, sizeof text, "%d/%m/%Y %H:%M:%S", local);
   return text;
 }
 
@@ -54,8 +66,10 @@ std::string BackupSet::StagedArea(const char* area) const {
   return runtime::JoinPath(Staging(), area);
 }
 
+bool BackupSet::Promoting() const { return Exists(runtime::JoinPath(Staging(), kCompletionMark)); }
+
 std::optional<std::string> BackupSet::CompleteDate() const {
-  if (Exists(runtime::JoinPath(Staging(), kCompletionMark))) return std::nullopt;
+  if (Promoting()) return std::nullopt;
   std::unique_ptr<runtime::SequentialFile> mark;
   if (env_->OpenForReading(In(kCompletionMark), &mark) != files::kNoError) return std::nullopt;
   std::string text;
@@ -112,15 +126,17 @@ int BackupSet::MarkComplete(const std::string& date, std::string* detail) {
 int BackupSet::RollForward(std::string* detail) {
   const std::string staged_mark = runtime::JoinPath(Staging(), kCompletionMark);
   if (!Exists(staged_mark)) return files::kNoError;
+  const auto old = [&](const char* area) {
+    return runtime::JoinPath(Staging(), std::string(area) + ".anterior");
+  };
   for (const char* area : kAreaFolders) {
     const std::string staged = StagedArea(area);
     if (!IsFolder(staged)) continue;  // promoted already
     const std::string current = In(area);
     if (Exists(current)) {
-      const std::string old = runtime::JoinPath(Staging(), std::string(area) + ".anterior");
-      env_->RemoveTree(old);
-      if (const int rc = env_->RenameFolder(current, old); rc != files::kNoError) {
-        Failed(rc, "No se pudo mover la carpeta " + current + " a " + old, detail);
+      env_->RemoveTree(old(area));
+      if (const int rc = env_->RenameFolder(current, old(area)); rc != files::kNoError) {
+        Failed(rc, "No se pudo mover la carpeta " + current + " a " + old(area), detail);
         return rc;
       }
     }
@@ -129,6 +145,9 @@ int BackupSet::RollForward(std::string* detail) {
       return rc;
     }
   }
+  // The old backup goes before the mark moves, so that the promotion ends with the mark:
+  // a job that ends right after it has little left to be cut short in.
+  for (const char* area : kAreaFolders) env_->RemoveTree(old(area));
   if (const int rc = env_->MoveOver(staged_mark, In(kCompletionMark)); rc != files::kNoError) {
     Failed(rc, "No se pudo mover la marca " + staged_mark + " a " + In(kCompletionMark), detail);
     return rc;
@@ -140,12 +159,7 @@ int BackupSet::RollForward(std::string* detail) {
 void BackupSet::DropStaging() { env_->RemoveTree(Staging()); }
 
 std::string DateWords(const std::string& mark_date) {
-  constexpr std::string_view kShape = "99/99/9999 99:99";  // MarkDate's; a 9 is any digit
-  const auto fits = [](char c, char shape) {
-    return shape == '9' ? c >= '0' && c <= '9' : c == shape;
-  };
-  if (!std::equal(mark_date.begin(), mark_date.end(), kShape.begin(), kShape.end(), fits))
-    return {};
+  if (!IsMarkDate(mark_date)) return {};
   return "del " + mark_date.substr(0, 10) + " a las " + mark_date.substr(11);
 }
 

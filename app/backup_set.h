@@ -6,8 +6,8 @@
 // backup never shares. Once every staged copy is checked, the program writes the mark into
 // the staging folder (MarkComplete) and promotes the staged backup by renames
 // (RollForward): each area folder of the old backup goes into the staging folder and the
-// staged one takes its place; then the mark takes the old mark's place and the staging
-// folder, with the old backup in it, is removed. A promotion cut short is finished by the
+// staged one takes its place; then the old backup is removed, the mark takes the old
+// mark's place and the empty staging folder goes. A promotion cut short is finished by the
 // next RollForward, which the program makes before every backup and restore. So at every
 // instant either the previous complete backup or the new one can be found: the first
 // while the staging folder holds no mark, the second once it does.
@@ -26,9 +26,10 @@ inline constexpr const char* kAreaFolders[] = {"Dadm", "DCon01", "DNom"};
 inline constexpr const char* kStagingFolder = ".nueva";
 inline constexpr const char* kCompletionMark = "CopiaCompleta.txt";
 
-// The mark's text for a backup made at `when`, local time: "05/03/2026 14:07".
+// The mark's text for a backup made at `when`, local time: "05/03/2026 14:07:31". Marks
+// written before the seconds were kept read "05/03/2026 14:07".
 std::string MarkDate(std::time_t when);
-// "del 05/03/2026 a las 14:07" for such a text; empty for a text of another shape.
+// "del 05/03/2026 a las 14:07:31" for such a text; empty for a text of another shape.
 std::string DateWords(const std::string& mark_date);
 
 class BackupSet {
@@ -39,6 +40,8 @@ class BackupSet {
   // The text of the complete backup's mark, none when there is no complete backup. A
   // promotion still to be finished counts as none.
   std::optional<std::string> CompleteDate() const;
+  // True while a marked staging folder waits for its promotion to be finished.
+  bool Promoting() const;
   // The staging folder, and an area's folder in it.
   std::string Staging() const;
   std::string StagedArea(const char* area) const;

@@ -76,8 +76,10 @@ TEST_F(BackupSetTest, CompleteBackupIsPromotedWithItsDateAndTheStagingFolderGoes
 // A mark of another shape (not one this program wrote) gives no words.
 TEST(DateWordsTest, OnlyTheMarksShapeIsPutInWords) {
   EXPECT_EQ(DateWords("05/03/2026 14:07"), "del 05/03/2026 a las 14:07");
-  for (const char* other : {"", "5/03/2026 14:07", "05/03/2026 14:07 ", "05-03-2026 14:07",
-                            "05/03/2026 1a:07", "05/03/26 14:07", "05/03/2026  14:07"}) {
+  EXPECT_EQ(DateWords("05/03/2026 14:07:31"), "del 05/03/2026 a las 14:07:31");
+  for (const char* other :
+       {"", "5/03/2026 14:07", "05/03/2026 14:07 ", "05-03-2026 14:07", "05/03/2026 14:07:3",
+        "05/03/2026 14:07-31", "05/03/2026 1a:07", "05/03/26 14:07", "05/03/2026  14:07"}) {
     EXPECT_EQ(DateWords(other), "") << other;
   }
 }

@@ -16,11 +16,19 @@
 //       "run FOLDER end", answering every box by what it asks ("Si" to run, to restore and
 //       to leave, "No" to running again or continuing, the only button otherwise), and
 //       printing the text of each box on a line of its own.
-//   conversion_child backup-program FOLDER BUTTON   the whole program, answering and
-//       printing as race does: logs in as DEMO, presses BUTTON of the backup window
-//       (?BTN_COPIAR or ?BTN_RESTAURAR), closes it and leaves.
-//   conversion_child startup FOLDER   the whole program, answering and printing as race
-//       does: leaves at once.
+//   conversion_child station FOLDER BUTTON [POINT]   the whole program, answering and
+//       printing as race does: logs in as DEMO, presses BUTTON (?BTN_COPIAR or
+//       ?BTN_RESTAURAR of the backup window, ?BTN_EJECUTAR of the conversion window),
+//       closes the window and leaves; with BUTTON "-", leaves at once. It stops at POINT:
+//                               message:TEXT  killed when a box shows TEXT
+//                               list:TEXT     killed when a list of the backup window
+//                                             first shows a line that starts with TEXT
+//                               wait:TEXT     prints "waiting" and waits to be killed when
+//                                             a box starts with TEXT, the box left open
+//                               rename:N      killed at the Nth rename of a file or folder
+//                                             made through the Env
+//                               pace:MS       each record takes MS milliseconds, not one
+//                               continue      not a stop: "Si" to continuing a conversion
 //   conversion_child converted-once PRISTINE CONVERTED   compares two suite folders laid
 //       out as the demo suite is, one untouched and one converted: every record of the
 //       sixteen tables must be its untouched self with each amount converted once. Prints
@@ -52,6 +60,7 @@
 #include "platform/files/fault_vfs.h"
 #include "platform/files/keyed_file.h"
 #include "platform/files/test_walk.h"
+#include "platform/runtime/env.h"
 #include "platform/runtime/test_support.h"
 #include "platform/ui/headless/headless_backend.h"
 
@@ -68,15 +77,35 @@ class DyingBackend : public ui::HeadlessBackend {
         shown->Control("?LOC:MENSABASE").text.starts_with(point_.substr(7))) {
       runtime::test::KillThisProcess();
     }
+    const ui::ShownWindow* backup = Shown("Dinarvex$Dinvx003");
+    if (backup != nullptr && point_.starts_with("list:")) {
+      for (const char* list : {"?LIST1", "?LIST2"}) {
+        const std::vector<std::string>& rows = backup->Control(list).rows;
+        if (!rows.empty() && rows[0].starts_with(point_.substr(5)))
+          runtime::test::KillThisProcess();
+      }
+    }
   }
   void Yield() override {
     HeadlessBackend::Yield();
     if (Is("yield:", std::to_string(yields()))) runtime::test::KillThisProcess();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const int pace = point_.starts_with("pace:") ? std::atoi(point_.c_str() + 5) : 1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(pace));
   }
   int Message(const ui::MessageBox& box) override {
-    if (Is("message:", box.text)) runtime::test::KillThisProcess();
+    StopAt(box);
     return HeadlessBackend::Message(box);
+  }
+
+ protected:
+  // Dies, or waits to be killed, when the point is this box.
+  void StopAt(const ui::MessageBox& box) {
+    if (Is("message:", box.text)) runtime::test::KillThisProcess();
+    if (point_.starts_with("wait:") && box.text.starts_with(point_.substr(5))) {
+      std::printf("waiting\n");
+      std::fflush(stdout);
+      for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+    }
   }
 
  private:
@@ -90,19 +119,27 @@ class DyingBackend : public ui::HeadlessBackend {
 // prints its text (line ends as blanks) for the test to read what this station was told.
 class AnsweringBackend : public DyingBackend {
  public:
-  AnsweringBackend() : DyingBackend("end") {}
+  explicit AnsweringBackend(std::string point = "end")
+      : DyingBackend(point), continues_(point == "continue") {}
 
   int Message(const ui::MessageBox& box) override {
+    StopAt(box);
     std::string text = box.text;
     std::replace(text.begin(), text.end(), '\n', ' ');
     std::printf("%s\n", text.c_str());
     std::fflush(stdout);
     if (box.buttons.size() < 2) return 1;
-    const bool wanted = box.text == "¿Desea ejecutar este proceso?" ||
-                        box.text.starts_with("¿Seguro desea salir") ||
-                        box.text.ends_with("¿Desea restaurar la copia?");
+    const bool wanted =
+        box.text == "¿Desea ejecutar este proceso?" ||
+        box.text.starts_with("¿Seguro desea salir") ||
+        box.text.ends_with("¿Desea restaurar la copia?") ||
+        (continues_ && box.text.ends_with("¿Desea continuarla? Solo se convertirán los "
+                                          "registros que aún no se convirtieron."));
     return wanted ? 1 : 2;
   }
+
+ private:
+  const bool continues_;  // answers "Si" to continuing a conversion left unfinished
 };
 
 using files::test::FaultVfs;
@@ -168,18 +205,47 @@ int Program(const std::filesystem::path& folder) {
   return app::RunProgram(&app::Main);
 }
 
-// The whole program that presses `button` of the backup window, or only starts and leaves
-// when `button` is empty.
-int BackupProgram(const std::filesystem::path& folder, const std::string& button) {
+// An Env that ends this process at its Nth rename of a file or folder.
+class DyingRenames : public runtime::EnvWrapper {
+ public:
+  explicit DyingRenames(int nth) : EnvWrapper(runtime::Env::Platform()), left_(nth) {}
+
+  int MoveOver(const std::string& temporary, const std::string& path) override {
+    Count();
+    return EnvWrapper::MoveOver(temporary, path);
+  }
+  int RenameFolder(const std::string& from, const std::string& to) override {
+    Count();
+    return EnvWrapper::RenameFolder(from, to);
+  }
+
+ private:
+  void Count() {
+    if (--left_ == 0) runtime::test::KillThisProcess();
+  }
+  int left_;
+};
+
+// The whole program that presses `button` ("-": none; it only starts and leaves), stopping
+// at `point`.
+int Station(const std::filesystem::path& folder, const std::string& button,
+            const std::string& point) {
   std::filesystem::current_path(folder / "Dinarvex");
-  AnsweringBackend screen;
-  if (!button.empty()) {
+  std::optional<DyingRenames> renames;
+  if (point.starts_with("rename:")) {
+    renames.emplace(std::atoi(point.c_str() + 7));
+    runtime::Env::Install(&*renames);
+  }
+  AnsweringBackend screen(point);
+  if (button != "-") {
     screen.Type("?GLO:CODUSER", "DEMO")
         .Tab()
         .Type("?LOC:CLAVE", "demo123")
         .Tab()
         .Click("?BTN_INICIAR");
-    screen.Click("?BTN_BACKUP").Click(button).CloseBox();
+    screen.Click(button == "?BTN_EJECUTAR" ? "?BTN_PROCESO" : "?BTN_BACKUP")
+        .Click(button)
+        .CloseBox();
   }
   screen.Click("?SALIR");
   return app::RunProgram(&app::Main);
@@ -236,11 +302,11 @@ int main(int argc, char** argv) {
   if (mode == "program" && argc >= 3 && SetFault(vfs, argc, argv, 3)) return Program(argv[2]);
   if (mode == "race" && argc == 3) return Run(argv[2], "end", true);
   if (mode == "converted-once" && argc == 4) return ConvertedOnce(argv[2], argv[3]);
-  if (mode == "backup-program" && argc == 4) return BackupProgram(argv[2], argv[3]);
-  if (mode == "startup" && argc == 3) return BackupProgram(argv[2], "");
+  if (mode == "station" && (argc == 4 || argc == 5))
+    return Station(argv[2], argv[3], argc == 5 ? argv[4] : "end");
   std::fprintf(
       stderr,
       "usage: conversion_child run FOLDER POINT [FAULT] | program FOLDER [FAULT] | race FOLDER | "
-      "converted-once PRISTINE CONVERTED | backup-program FOLDER BUTTON | startup FOLDER\n");
+      "converted-once PRISTINE CONVERTED | station FOLDER BUTTON [POINT]\n");
   return 64;
 }

@@ -59,7 +59,7 @@ class ConversionRun {
     AddLog(end);
     Status(end);
     report_.Show();
-    if (!stopped_) UpdateParameters();
+    if (!Interrupted()) UpdateParameters();
     return Outcome();
   }
 
@@ -81,7 +81,7 @@ class ConversionRun {
     TableChecks checks(std::move(checked));
     left_.assign(ConvertedTables().size(), -1);
     size_t i = 0;
-    for (; i < ConvertedTables().size() && !stopped_; ++i) {
+    for (; i < ConvertedTables().size() && !Interrupted(); ++i) {
       table_number_ = i;
       first_error_.clear();
       damaged_records_ = 0;
@@ -184,6 +184,7 @@ class ConversionRun {
                      RecordTotals& totals) {
     int count = 0;
     for (;;) {
+      if (Interrupted()) return count;
       if (file.Eof()) {
         if (file.Code() == files::kNoError) return count;
         FileError(t, file);
@@ -326,6 +327,17 @@ class ConversionRun {
          "Revise qué estación convirtió los datos antes de seguir."});
   }
 
+  // True once the run must write nothing more: another pass was met, or the report says
+  // why it must stop.
+  bool Interrupted() {
+    if (stopped_) return true;
+    stop_reason_ = report_.StopReason();
+    if (stop_reason_.empty()) return false;
+    stopped_ = true;
+    left_lines_.push_back("**** " + stop_reason_);
+    return true;
+  }
+
   // The first error met in the table being converted, for the end message.
   void NoteError(const std::string& detail) {
     if (first_error_.empty()) first_error_ = detail;
@@ -371,7 +383,8 @@ class ConversionRun {
   // A clean run is whole; a run that left anything undone says which tables, what happened
   // to each and what to do.
   RunOutcome Outcome() const {
-    if (undone_.empty() && parameters_error_.empty() && totals_error_.empty())
+    if (undone_.empty() && parameters_error_.empty() && totals_error_.empty() &&
+        stop_reason_.empty())
       return {.whole = true, .undone = {}};
     size_t whole = ConvertedTables().size();
     std::string tables;
@@ -389,6 +402,7 @@ class ConversionRun {
     if (!tables.empty()) text += "\n" + tables;
     if (!parameters_error_.empty()) text += "\n\n" + parameters_error_;
     if (!totals_error_.empty()) text += "\n\n" + Sentence(totals_error_);
+    if (!stop_reason_.empty()) text += "\n\n" + Sentence(stop_reason_);
     text += "\n\nEl detalle está en CopiasREC/ReconverPROC.log.";
     return {.whole = false, .undone = text};
   }
@@ -472,6 +486,7 @@ class ConversionRun {
   std::string parameters_error_;  // why the parameters were not written; empty when they were
   std::string totals_error_;      // why the totals file was not written; empty when it was
   bool stopped_ = false;          // another pass was met: nothing more is written
+  std::string stop_reason_;       // why the report stopped the run; empty when it did not
   std::chrono::steady_clock::time_point last_repaint_{};
 };
 

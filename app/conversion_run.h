@@ -36,6 +36,9 @@ class ConversionReport {
   virtual void ShowStatus() = 0;
   // A record has been converted: the watcher's turn, before the next one.
   virtual void RecordDone() = 0;
+  // Why the run must stop before its next table or record (the suite's hold was lost
+  // under it); empty to go on.
+  virtual std::string StopReason() { return {}; }
 };
 
 // How a run ended, for the message that closes it.

@@ -25,6 +25,7 @@
 #include "app/ejecuta_bckrest_def.h"
 #include "app/fixture_amounts.h"
 #include "app/globals.h"
+#include "app/suite_fixture.h"
 #include "app/suite_jobs.h"
 #include "catalogue/disk_names.h"
 #include "catalogue/modules.h"
@@ -49,16 +50,10 @@
 namespace app {
 namespace {
 
-using runtime::test::ReadWholeFile;
-using runtime::test::TestFolder;
-using runtime::test::WriteWholeFile;
+using namespace app::test;
 
-namespace fs = std::filesystem;
-
-const fs::path kSource = DINARVEX_SOURCE_DIR;
 constexpr const char* kModule = "Dinarvex$Dinvx003";
-// The date a test gives the complete backup's mark, and how the boxes tell it.
-constexpr const char* kMarkDate = "05/03/2026 14:07";
+// How the boxes tell the date of the test's complete backup (kMarkDate).
 constexpr const char* kPreviousBackupLine =
     "La copia de respaldo anterior, del 05/03/2026 a las 14:07, sigue completa en CopiasREC.";
 constexpr const char* kNoPreviousBackupLine =
@@ -81,24 +76,6 @@ class Writer : public files::test::TestProcess {
       : TestProcess(FILES_TEST_HELPER, {"rewrite", path.string()}) {
     EXPECT_EQ(ReadLine(), "pass 1");
   }
-};
-
-// Stand-ins for cp and mv first on the PATH (scripts/testdata/stand_in.sh), which fail
-// or kill the script at a chosen call.
-class WithStandIns : public testing::Test {
- protected:
-  void TearDown() override { ClearStandIn(); }
-
-  // At its call number `at`, `command` does `does`; every other call runs the real one.
-  void StandInFor(const std::string& command, int at, const char* does) {
-    scripts::test::PutStandIn(bin_.path() / "bin", command, at, does, path_);
-  }
-  void ClearStandIn() { scripts::test::RemoveStandIns(path_); }
-
-  const std::string path_ = getenv("PATH");
-
- private:
-  const TestFolder bin_;
 };
 
 // <suite>/Sorvane.ini, <suite>/Datos/{Adm,Con,Nom} with a record file each (the data
@@ -281,7 +258,8 @@ TEST_F(BackupWindow, RestoreAsksFirstAndNoLeavesEverythingAsItWas) {
     EXPECT_EQ(shown.box.icon, ui::Icon::Exclamation);
     EXPECT_EQ(shown.box.buttons, (std::vector<std::string>{"&Si", "&No"}));
     EXPECT_EQ(shown.box.default_button, 2);
-    EXPECT_TRUE(screen.cursors().empty());
+    // The wait cursor while the copies are checked before the question, not after it.
+    EXPECT_EQ(screen.cursors(), (std::vector<ui::Cursor>{ui::Cursor::Wait, ui::Cursor::Normal}));
   }
   // A mark whose date cannot be read: no date.
   WriteWholeFile(Mark(), "");
@@ -305,20 +283,6 @@ struct Job {
   const char* other_list;
   const char* missing_text;
 };
-// The boxes a job showed, the restore's question left out.
-std::vector<ui::MessageBox> Reports(const ui::HeadlessBackend& screen) {
-  std::vector<ui::MessageBox> boxes;
-  for (const ui::ShownMessage& shown : screen.messages()) {
-    if (shown.box.caption != "Confirmar, por favor...") boxes.push_back(shown.box);
-  }
-  return boxes;
-}
-
-// Presses the job's button, and answers "Si" when the job asks first.
-void Press(ui::HeadlessBackend& screen, const char* button) {
-  screen.Click(button);
-  if (std::string_view(button) == "?BTN_RESTAURAR") screen.Answer("Si");
-}
 
 const Job kJobs[] = {
     {"?BTN_COPIAR", "RESBACK.sh", "ReconverBCK.log", "?LIST1", "?LIST2",
@@ -676,7 +640,8 @@ TEST_F(BackupWindow, CommandProcessorThatCannotStartClosesTheWindowCancelled) {
   EXPECT_FALSE(screen_.ScriptDone());
   EXPECT_FALSE(Shown().open);
   EXPECT_EQ(library::ThreadWindowGlobals().ResponseGlobal, library::kRequestCancelled);
-  EXPECT_EQ(screen_.cursors(), (std::vector<ui::Cursor>{ui::Cursor::Wait, ui::Cursor::Normal}));
+  EXPECT_EQ(screen_.cursors(), (std::vector<ui::Cursor>{ui::Cursor::Wait, ui::Cursor::Normal,
+                                                        ui::Cursor::Wait, ui::Cursor::Normal}));
   // The list still says what was to run.
   EXPECT_EQ(Shown().Control("?LIST2").rows,
             std::vector<std::string>{Row("La restauración está en curso.")});
@@ -758,7 +723,8 @@ TEST_F(BackupWindow, AnotherStationsJobOrARestoreLeftUnfinishedKeepsTheScriptsFr
   }
   const std::string unfinished =
       "La restauración que comenzó el 12/12/2026 a las 07:05AM en la estación otra no terminó: los datos pueden "
-      "estar en parte restaurados y en parte no. Repita la restauración antes de cualquier otra cosa.";
+      "estar en parte restaurados y en parte no. Repita la restauración antes de cualquier otra cosa; si la copia "
+      "de respaldo de CopiasREC ya no sirve, la restauración le ofrecerá cómo terminar.";
   EXPECT_EQ(UnfinishedJobNotice(), unfinished);
   EXPECT_EQ(told("?BTN_COPIAR").text, unfinished);
   EXPECT_FALSE(fs::exists(Log("ReconverBCK.log")));
@@ -914,173 +880,6 @@ TEST_F(BackupWindow, CalcShowsTheConvertedTestAmount) {
     EXPECT_EQ(screen.Shown(kModule)->Control("?MONTOS").text, runtime::FitString(c.shown, 20));
   }
 }
-
-// The demo suite's sixteen converted tables in the administrative area, and the program
-// folder laid out beside the areas; each test runs in the program folder. The backups are
-// checked by every amount of every record, field by field, against the fixture's list.
-class AmountBackup : public WithStandIns {
- protected:
-  void SetUp() override {
-    home_ = fs::current_path();
-    // With its users, so that the whole program can log in there too.
-    tools::DemoSuite demo = tools::StandardDemo(suite_.string());
-    demo.records_per_table = 60;
-    ASSERT_EQ(tools::WriteDemoSuite(demo), "");
-    ASSERT_EQ(runtime::RunCommand("sh " + (kSource / "tools" / "install_layout.sh").string() + " " +
-                                  program_.string())
-                  .exit_code,
-              0);
-    fs::current_path(program_);
-    InitGlobals();
-    GLO::RUTADATOS = (suite_ / "Dadm").string();
-    GLO::RUTADATOSCONTABILIDAD = (suite_ / "DCon01").string();
-    GLO::RUTADATOSNOMINA = (suite_ / "DNom").string();
-    // The suite's hold lies beside the parameters record, as the program names it.
-    catalogue::SetDiskName(catalogue::Table::ParameML,
-                           DataFile(catalogue::Table::ParameML, suite_ / "Dadm"));
-    // The whole program run here is the only copy at a station of its own, whatever other
-    // tests run beside it.
-    fs::create_directories(suite_ / "run");
-    runtime::test::SetEnvironment("XDG_RUNTIME_DIR", (suite_ / "run").string());
-    ErrorManagerGlobal.emplace();
-  }
-  void TearDown() override {
-    ErrorManagerGlobal.reset();
-    runtime::test::UnsetEnvironment("XDG_RUNTIME_DIR");
-    catalogue::SetDiskName(catalogue::Table::ParameML, "");
-    WithStandIns::TearDown();
-    fs::current_path(home_);
-  }
-
-  // The whole program in another process presses `button` of the backup window and is
-  // killed (SIGKILL) while its script's third copy is half written. Returns once the
-  // script and that copy are gone: they die with the program.
-  void KillProgramInItsScript(const char* button) {
-    StandInFor("cp", 3, "stall");
-    const fs::path stalled = std::string(getenv("STAND_IN_COUNT")) + ".stalled";
-    files::test::TestProcess program(CONVERSION_CHILD, {"backup-program", suite_.string(), button});
-    for (int i = 0; i < 600 && !fs::exists(stalled); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ClearStandIn();
-    ASSERT_TRUE(fs::exists(stalled)) << "the script never reached its third copy";
-    const int copy = std::stoi(ReadWholeFile(stalled));
-    ASSERT_TRUE(runtime::test::ProcessRuns(copy));
-    program.Kill();
-    for (int i = 0; i < 100 && runtime::test::ProcessRuns(copy); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    EXPECT_FALSE(runtime::test::ProcessRuns(copy)) << "the script's copy outlived the program";
-    // The script's guard reaps what is left of the script and only then lets the files and
-    // the suite go: a moment after the copy is gone, longer on a busy machine.
-    files::SuiteHold hold;
-    files::SuiteJob recorded;
-    int code = hold.Take(SuiteHoldPath(), &recorded);
-    for (int i = 0; i < 250 && code == 32; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      code = hold.Take(SuiteHoldPath(), &recorded);
-    }
-    EXPECT_EQ(code, 0) << "the suite stayed held after the program and its script died";
-  }
-
-  // What the program tells a person at its next start, box by box.
-  std::vector<std::string> ToldAtStart() {
-    files::test::TestProcess program(CONVERSION_CHILD, {"startup", suite_.string()});
-    std::vector<std::string> told;
-    for (std::string line = program.ReadLine(); !line.empty(); line = program.ReadLine())
-      told.push_back(line);
-    EXPECT_EQ(program.Wait(), 0);
-    return told;
-  }
-
-  static std::string DataFile(catalogue::Table table, const fs::path& folder) {
-    for (const catalogue::DiskFile& disk : catalogue::DiskFiles()) {
-      if (disk.table == table) return (folder / disk.file).string();
-    }
-    return {};
-  }
-
-  // Every amount of every record of the sixteen tables in the administrative area, one
-  // line each: table, record (in the order of the run's key), field, value.
-  std::vector<std::string> Amounts() const {
-    std::vector<std::string> lines;
-    for (const ConvertedTable& t : ConvertedTables()) {
-      const catalogue::TableDef& def = catalogue::Def(t.key.table);
-      std::vector<uint8_t> buffer(def.layout.length);
-      files::KeyedFile file(def.layout, buffer.data());
-      EXPECT_EQ(file.Open(DataFile(t.key.table, suite_ / "Dadm")), 0) << file.Detail();
-      int record = 0;
-      files::test::VisitRecords(file, t.key.index, [&] {
-        for (const files::FieldDecl& f : test::FixtureAmounts(t.key.table)) {
-          lines.push_back(std::string(def.label) + " " + std::to_string(record) + " " + f.name +
-                          " " +
-                          runtime::DecimalFieldText(buffer.data() + f.offset, f.digits, f.places)
-                              .value_or("?"));
-        }
-        ++record;
-      });
-      file.Close();
-    }
-    return lines;
-  }
-
-  // Gives every amount of every record the value `amount`, as a conversion would change them.
-  void ChangeAmounts(const char* amount) const {
-    for (const ConvertedTable& t : ConvertedTables()) {
-      const catalogue::TableDef& def = catalogue::Def(t.key.table);
-      std::vector<uint8_t> buffer(def.layout.length);
-      files::KeyedFile file(def.layout, buffer.data());
-      ASSERT_EQ(file.Open(DataFile(t.key.table, suite_ / "Dadm")), 0) << file.Detail();
-      ASSERT_EQ(file.SetStart(t.key.index), 0);
-      while (file.Next() == 0) {
-        for (const files::FieldDecl& f : test::FixtureAmounts(t.key.table)) {
-          ASSERT_TRUE(runtime::StoreDecimalField(buffer.data() + f.offset, f.digits, f.places,
-                                                 *runtime::Decimal::Parse(amount)));
-        }
-        ASSERT_EQ(file.Put(), 0) << file.Detail();
-      }
-      ASSERT_EQ(file.Close(), 0);
-    }
-  }
-
-  // Presses a job's button (a restore that `asks` answered "Si"); the boxes it showed, its
-  // question left out.
-  std::vector<ui::MessageBox> Run(const char* button, bool asks = true) {
-    ui::HeadlessBackend screen;
-    if (asks) {
-      Press(screen, button);
-    } else {
-      screen.Click(button);
-    }
-    EjecutaBCKREST();
-    EXPECT_TRUE(screen.errors().empty());
-    question_ = screen.messages().empty() ? "" : screen.messages()[0].box.text;
-    return Reports(screen);
-  }
-
-  // A complete backup of the amounts as they are, its mark dated kMarkDate.
-  std::vector<std::string> BackUp() {
-    EXPECT_TRUE(Run("?BTN_COPIAR").empty());
-    WriteWholeFile(Mark(), std::string(kMarkDate) + "\r\n");
-    return Amounts();
-  }
-
-  // The restore's copies left beside the live files.
-  int LeftBeside() const {
-    int left = 0;
-    for (const auto& entry : fs::directory_iterator(suite_ / "Dadm"))
-      left += entry.path().extension() == ".rest";
-    return left;
-  }
-
-  fs::path Mark() const { return backup_ / kCompletionMark; }
-
-  const TestFolder folder_;
-  const fs::path suite_ = folder_.path();
-  const fs::path program_ = suite_ / "Dinarvex";
-  const fs::path backup_ = program_ / "CopiasREC";
-  fs::path home_;
-  std::string question_;  // the first box of the last job
-};
 
 // A backup killed between two files or inside one leaves the previous backup whole, the
 // window says so with its date, and a restore brings back exactly the previous backup.
@@ -1280,59 +1079,6 @@ TEST_F(AmountBackup, ChecksThatMeetAFailingDiskSayWhatHappenedAndLoseNoBackup) {
   EXPECT_TRUE(Run("?BTN_RESTAURAR").empty());
   EXPECT_EQ(Amounts(), changed);
   EXPECT_FALSE(fs::exists(backup_ / kStagingFolder));
-}
-
-// The program killed while its script copies: the script dies with it, and the next start
-// says which job did not finish and what to do. A backup cut so leaves the previous one
-// whole; a restore cut so leaves every live file as it was and keeps the conversion and
-// the backup from running until a restore ends whole, which brings the backup back.
-TEST_F(AmountBackup, ProgramKilledWhileItsScriptCopiesTakesTheScriptAlongAndTheNextStartSaysSo) {
-  const std::vector<std::string> backed_up = BackUp();
-  ChangeAmounts("1.23");
-  const std::vector<std::string> changed = Amounts();
-  const std::string started =
-      "^La (copia de respaldo|restauración) que comenzó el [0-9]{2}/[0-9]{2}/[0-9]{4} a las "
-      "[0-9]{2}:[0-9]{2}[AP]M en la estación .+ no terminó";
-
-  KillProgramInItsScript("?BTN_COPIAR");
-  std::vector<std::string> told = ToldAtStart();
-  ASSERT_FALSE(told.empty());
-  EXPECT_TRUE(std::regex_search(told[0], std::regex(started))) << told[0];
-  EXPECT_TRUE(told[0].starts_with("La copia de respaldo que comenzó")) << told[0];
-  EXPECT_TRUE(
-      told[0].ends_with(" no terminó. La copia de respaldo completa que hay en CopiasREC es la " +
-                        DateWords(kMarkDate) + ". Repita la copia de respaldo antes de convertir."))
-      << told[0];
-  told = ToldAtStart();  // told once
-  ASSERT_EQ(told.size(), 1u);
-  EXPECT_TRUE(told[0].starts_with("¿Seguro desea salir")) << told[0];
-  EXPECT_EQ(Amounts(), changed);
-
-  KillProgramInItsScript("?BTN_RESTAURAR");
-  EXPECT_EQ(Amounts(), changed);  // no live file was replaced yet
-  EXPECT_GT(LeftBeside(), 0);
-  const std::string repeat =
-      " no terminó: los datos pueden estar en parte restaurados y en parte no. Repita la restauración antes de "
-      "cualquier otra cosa.";
-  for (int start = 0; start < 2; ++start) {
-    told = ToldAtStart();
-    ASSERT_FALSE(told.empty());
-    EXPECT_TRUE(std::regex_search(told[0], std::regex(started))) << told[0];
-    EXPECT_TRUE(told[0].starts_with("La restauración que comenzó") && told[0].ends_with(repeat))
-        << told[0];
-  }
-  const std::vector<ui::MessageBox> refused = Run("?BTN_COPIAR", false);
-  ASSERT_EQ(refused.size(), 1u);
-  EXPECT_TRUE(refused[0].text.ends_with(repeat)) << refused[0].text;
-  SuiteJobTurn conversion;
-  EXPECT_TRUE(conversion.Take(SuiteJobKind::kConversion).ends_with(repeat));
-
-  EXPECT_TRUE(Run("?BTN_RESTAURAR").empty());
-  EXPECT_EQ(Amounts(), backed_up);
-  EXPECT_EQ(LeftBeside(), 0);
-  told = ToldAtStart();
-  ASSERT_EQ(told.size(), 1u);  // only the question on leaving
-  EXPECT_TRUE(told[0].starts_with("¿Seguro desea salir")) << told[0];
 }
 
 }  // namespace

@@ -27,7 +27,8 @@ using Locals = EjecutaProcesoLocals;
 // the window drawn when the run says, with the event loop's turn after every record.
 class RunOnWindow : public ConversionReport {
  public:
-  RunOnWindow(Locals& loc, ui::Window& window) : loc_(loc), window_(window) {}
+  RunOnWindow(Locals& loc, ui::Window& window, const SuiteJobTurn& turn)
+      : loc_(loc), window_(window), turn_(turn) {}
 
   void Log(std::string_view line) override {
     loc_.log.emplace_back(runtime::Left(line, kLogLineSize));
@@ -36,10 +37,17 @@ class RunOnWindow : public ConversionReport {
   void Show() override { window_.Display(); }
   void ShowStatus() override { window_.Display(kStatusLine); }
   void RecordDone() override { ui::Yield(); }
+  std::string StopReason() override {
+    if (turn_.Kept()) return {};
+    return turn_.LostLine() +
+           " Ejecute el proceso otra vez cuando ninguna otra estación trabaje con los datos: "
+           "convertirá solo los registros que falten.";
+  }
 
  private:
   Locals& loc_;
   ui::Window& window_;
+  const SuiteJobTurn& turn_;
 };
 
 class EjecutaProcesoWindow : public library::ProcedureWindow {
@@ -63,8 +71,10 @@ class EjecutaProcesoWindow : public library::ProcedureWindow {
         std::optional<RunKind> kind = Confirmed();
         if (!kind) break;
         turn.Start();
-        ProcesaConversion(*kind);
+        const RunOutcome outcome = ProcesaConversion(*kind, turn);
+        // What a run left undone, its files say: the hold goes before the box that waits.
         turn.Finish();
+        FinDelProceso(outcome);
         break;
       }
       case kCloseButton:
@@ -118,18 +128,25 @@ class EjecutaProcesoWindow : public library::ProcedureWindow {
   }
 
   // The run under the wait cursor, on an empty log list; its end hides the run button, so
-  // that one opening of the window runs once, and a box closes it.
-  void ProcesaConversion(const RunKind& kind) {
+  // that one opening of the window runs once.
+  RunOutcome ProcesaConversion(const RunKind& kind, const SuiteJobTurn& turn) {
     loc_.log.clear();
-    ui::SetCursor(ui::Cursor::Wait);
-    RunOnWindow shown(loc_, window());
-    const RunOutcome outcome = EjecutaReconversion(kind, GLO::FACTORC, shown);
-    ui::SetCursor(ui::Cursor::Normal);
+    RunOutcome outcome;
+    {
+      ui::WaitCursor wait;
+      RunOnWindow shown(loc_, window(), turn);
+      outcome = EjecutaReconversion(kind, GLO::FACTORC, shown);
+    }
     window().Hide(kRunButton);
+    return outcome;
+  }
+
+  // The box that closes the run.
+  static void FinDelProceso(const RunOutcome& outcome) {
     if (outcome.whole) {
       ui::Message("Fin del proceso", "Información");
     } else {
-      ui::Message(outcome.undone, "Fin del proceso", ui::Icon::Exclamation);
+      ui::Message(outcome.undone, "Proceso incompleto", ui::Icon::Exclamation);
     }
   }
 

@@ -1160,7 +1160,7 @@ TEST_P(FailedRun, EndsWithABoxThatSaysWhatIsLeftAndWhatToDo) {
 
   ASSERT_EQ(screen_.messages().size(), 2u);
   const ui::MessageBox& end = screen_.messages().back().box;
-  EXPECT_EQ(end.caption, "Fin del proceso");
+  EXPECT_EQ(end.caption, "Proceso incompleto");
   EXPECT_EQ(end.icon, ui::Icon::Exclamation);
   std::string undone = c.undone;
   for (const auto& [token, value] : std::vector<std::pair<std::string, std::string>>{

@@ -332,7 +332,7 @@ No hay en CopiasREC una copia de respaldo anterior completa."
 vez: convertirá solo los registros que falten."
   inventory=$(sqlite3 "$suite/Dadm/IVPROSER.VQF" "SELECT count(*) FROM records")
   servers=$(sqlite3 "$suite/Dadm/CFSERVID.VQF" "SELECT count(*) FROM records")
-  check_box tables_left "^Fin del proceso\$" exclamation "&Aceptar" 1 \
+  check_box tables_left "^Proceso incompleto\$" exclamation "&Aceptar" 1 \
     "El proceso terminó, pero no convirtió todo: se convirtieron completas 14 de las 16 tablas.
 
 - inventario (IVPROSER.VQF): Quedaron sin convertir $inventory registros. El archivo $suite/Dadm/IVPROSER.VQF $held
@@ -417,9 +417,11 @@ case_two_stations() {
     wait_window "^Problema\$"
     refusal=$win
     shot "two_stations_$delay"
-    holder=$(sed -n 2p "$suite/Dadm/RECONVERSION.LCK")
-    since=$(sed -n 3p "$suite/Dadm/RECONVERSION.LCK")
-    [ "$(sed -n 1p "$suite/Dadm/RECONVERSION.LCK")" = conversión ] || fail "the hold does not name the conversion"
+    # The job that runs now: the lock file's second record.
+    running() { tail -c +513 "$suite/Dadm/RECONVERSION.LCK" | tr -d '\000' | sed -n "$1p"; }
+    holder=$(running 2)
+    since=$(running 3)
+    [ "$(running 1)" = conversión ] || fail "the hold does not name the conversion"
     if [ "$delay" = 0 ]; then
       check_box two_stations_refusal "^Problema\$" exclamation "&Aceptar" 1 \
         "Se está ejecutando una conversión en la estación $holder, desde el $since.

@@ -5,7 +5,9 @@
 
 #include "app/backup_areas.h"
 #include "app/backup_set.h"
+#include "app/file_code_text.h"
 #include "app/globals.h"
+#include "app/restore_left.h"
 #include "catalogue/disk_names.h"
 #include "platform/files/errors.h"
 #include "platform/runtime/clock.h"
@@ -53,10 +55,25 @@ std::string Described(const files::SuiteJob& job) {
   return "La " + job.job + " que comenzó el " + job.since + " en la estación " + job.station;
 }
 
-std::string RestoreToRepeat(const files::SuiteJob& job) {
-  return Described(job) +
-         " no terminó: los datos pueden estar en parte restaurados y en parte no. Repita la restauración "
-         "antes de cualquier otra cosa.";
+// Why the hold's file could not be used.
+std::string HoldFault(int rc, const std::string& path) {
+  switch (rc) {
+    case files::kFileNotFound:
+    case files::kPathNotFound: return "no existe la carpeta " + runtime::FolderOf(path);
+    case files::kAccessDenied: return "no hay permiso para crearlo o escribir en él";
+    default: return "el disco o la carpeta compartida no permite bloquearlo";
+  }
+}
+
+// A restore left unfinished that replaced nothing is no restore to repeat: what it left
+// beside the data goes, and so does its record. True when that was so.
+bool SettledUntouchedRestore(files::SuiteHold& hold) {
+  const RestoreLeft left = ReadRestoreLeft();
+  if (!left.known || !left.replaced.empty()) return false;
+  hold.Record({});
+  RemoveCopiesBeside(left);
+  ForgetRestoreTargets();
+  return true;
 }
 
 }  // namespace
@@ -67,45 +84,79 @@ std::string SuiteHoldPath() {
          kHoldFileName;
 }
 
+std::string RestoreToRepeat(const files::SuiteJob& job) {
+  const RestoreLeft left = ReadRestoreLeft();
+  const std::string mix =
+      left.known
+          ? " no terminó: reemplazó " + ReplacedWords(left) + ", y los demás quedaron como estaban."
+          : " no terminó: los datos pueden estar en parte restaurados y en parte no.";
+  return Described(job) + mix +
+         " Repita la restauración antes de cualquier otra cosa; si la copia de respaldo de "
+         "CopiasREC ya no sirve, la restauración le ofrecerá cómo terminar.";
+}
+
 std::string SuiteJobTurn::Take(SuiteJobKind job) {
   Release();
   const std::string path = SuiteHoldPath();
-  const int rc = hold_.Take(path, &found_);
+  running_ = {JobName(job), StationName(), Now()};
+  files::SuiteJob found;
+  const int rc = hold_.Take(path, running_, &found);
   if (rc == files::kFileLocked) {
-    const std::string running = found_.job.empty()
+    const std::string running = found.job.empty()
                                     ? "Otra estación está trabajando con los datos en este momento."
-                                    : "Se está ejecutando una " + found_.job + " en la estación " +
-                                          found_.station + ", desde el " + found_.since + ".";
+                                    : "Se está ejecutando una " + found.job + " en la estación " +
+                                          found.station + ", desde el " + found.since + ".";
     return running +
            "\nMientras tanto ninguna estación puede convertir, copiar ni restaurar los datos: espere a que "
            "termine y vuelva a intentarlo.";
   }
   if (rc != files::kNoError) {
     return "No se pudo reservar el archivo " + path +
-           ", que impide que dos estaciones trabajen a la vez con todos los datos (" +
-           std::string(files::ErrorText(rc)) + ").";
+           ", que impide que dos estaciones trabajen a la vez con todos los datos: " +
+           HoldFault(rc, path) + ".";
   }
-  if (found_.job == kRestore && job != SuiteJobKind::kRestore) {
-    const std::string refusal = RestoreToRepeat(found_);
-    hold_.Release();
+  if (found.job == kRestore && SettledUntouchedRestore(hold_)) found = {};
+  if (found.job == kRestore && job != SuiteJobKind::kRestore) {
+    const std::string refusal = RestoreToRepeat(found);
+    found_ = found;
+    Release();
     return refusal;
   }
-  hold_.Record({JobName(job), StationName(), Now()});
+  found_ = found;
   started_ = false;
   return {};
+}
+
+bool SuiteJobTurn::AfterUnfinishedRestore() const { return found_.job == kRestore; }
+
+void SuiteJobTurn::Start() {
+  started_ = true;
+  hold_.Record(running_);
 }
 
 void SuiteJobTurn::Finish() {
   if (!hold_.held()) return;
   hold_.Record({});
-  found_ = {};
   started_ = false;
-  hold_.Release();
+  Release();
+}
+
+void SuiteJobTurn::Cancel() {
+  if (started_) hold_.Record(found_);
+  started_ = false;
+  Release();
+}
+
+std::string SuiteJobTurn::LostLine() const {
+  return "El archivo " + SuiteHoldPath() +
+         ", que impide que dos estaciones trabajen a la vez con todos los datos, fue borrado o "
+         "reemplazado y otra estación lo tomó: la " +
+         running_.job + " se detuvo aquí.";
 }
 
 void SuiteJobTurn::Release() {
   if (!hold_.held()) return;
-  if (!started_) hold_.Record(found_);
+  if (hold_.Kept()) hold_.Announce({});
   started_ = false;
   hold_.Release();
 }
@@ -113,15 +164,27 @@ void SuiteJobTurn::Release() {
 std::string UnfinishedJobNotice() {
   files::SuiteHold hold;
   files::SuiteJob found;
-  if (hold.Take(SuiteHoldPath(), &found) != files::kNoError) return {};
-  if (found.job == kRestore) return RestoreToRepeat(found);
+  if (hold.Take(SuiteHoldPath(), {}, &found) != files::kNoError) return {};
+  if (found.job == kRestore) {
+    if (!SettledUntouchedRestore(hold)) return RestoreToRepeat(found);
+    return Described(found) +
+           " no terminó, pero no llegó a reemplazar ningún archivo de datos: los datos están como "
+           "estaban antes de ella.";
+  }
   if (found.job != kBackup) return {};
   hold.Record({});
   // A backup marked complete whose promotion was cut short is put in place first.
   BackupSet backups(runtime::JoinPath(runtime::CurrentFolder(), kBackupFolder));
+  const bool promoting = backups.Promoting();
   std::string detail;
-  backups.RollForward(&detail);
+  const bool promoted = backups.RollForward(&detail) == files::kNoError && promoting;
+  // Copies staged and never marked complete are of no use.
+  if (!promoting) backups.DropStaging();
   const std::optional<std::string> date = backups.CompleteDate();
+  if (promoted && date) {
+    return Described(found) + " quedó completa al iniciar el programa: es la copia de respaldo " +
+           DateWords(*date) + " que hay en CopiasREC.";
+  }
   const std::string kept =
       date ? "La copia de respaldo completa que hay en CopiasREC es la " + DateWords(*date) + "."
            : "No hay en CopiasREC ninguna copia de respaldo completa.";

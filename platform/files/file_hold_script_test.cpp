@@ -61,27 +61,36 @@ class HoldAroundScriptTest : public testing::Test {
   const std::string path_ = (dir_ / "TABLA.VQF").string();
 };
 
+// However the program ends (alone, with its process group, with the processes it started,
+// by its name; by SIGKILL, SIGTERM or SIGHUP), its script is gone within two seconds, and
+// not before the moment another station may take the file.
 TEST_F(HoldAroundScriptTest, AKilledProgramsScriptIsGoneBeforeItsHoldIsFree) {
-  ChildProcess program({FILES_TEST_HELPER, "run", path_, "cmd.exe /c .\\GUARDA.BAT,1000"}, dir_);
-  ASSERT_EQ(program.ReadLine(), "held");
-  const int64_t tick = TickId();
-  ASSERT_NE(tick, 0);
-  FileHold hold;
-  EXPECT_EQ(hold.Take(path_), kAccessDenied);
-  program.Kill();
-  // The moment another station may take the file, nothing the script started runs.
-  int rc = kAccessDenied;
-  for (auto deadline = std::chrono::steady_clock::now() + 10s;
-       rc == kAccessDenied && std::chrono::steady_clock::now() < deadline;) {
-    rc = hold.Take(path_);
-    if (rc == kNoError) {
-      EXPECT_FALSE(runtime::test::ProcessRuns(tick));
+  for (const runtime::test::Ending ending : runtime::test::Endings()) {
+    SCOPED_TRACE(runtime::test::EndingName(ending));
+    fs::remove(dir_ / "tick.pid");
+    fs::remove(dir_ / "marca");
+    ChildProcess program({FILES_TEST_HELPER, "run", path_, "cmd.exe /c .\\GUARDA.BAT,1000"}, dir_);
+    ASSERT_EQ(program.ReadLine(), "held");
+    const int64_t tick = TickId();
+    ASSERT_NE(tick, 0);
+    FileHold hold;
+    EXPECT_EQ(hold.Take(path_), kAccessDenied);
+    const auto ended = std::chrono::steady_clock::now();
+    program.End(ending);
+    int rc = kAccessDenied;
+    for (auto deadline = ended + 10s;
+         rc == kAccessDenied && std::chrono::steady_clock::now() < deadline;) {
+      rc = hold.Take(path_);
+      if (rc == kNoError) {
+        EXPECT_FALSE(runtime::test::ProcessRuns(tick));
+      }
     }
+    ASSERT_EQ(rc, kNoError);
+    EXPECT_LT(std::chrono::steady_clock::now() - ended, 2s);
+    const std::uintmax_t marked = MarkerSize();
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(MarkerSize(), marked);
   }
-  ASSERT_EQ(rc, kNoError);
-  const std::uintmax_t marked = MarkerSize();
-  std::this_thread::sleep_for(200ms);
-  EXPECT_EQ(MarkerSize(), marked);
 }
 
 TEST_F(HoldAroundScriptTest, AScriptThatEndsGivesItsExitCodeAndLeavesNothingRunning) {

@@ -14,9 +14,9 @@
 //                                     cache too small to hold it, so that SQLite writes
 //                                     into the file before the commit; prints "spilled"
 //                                     and waits, for ever, to be killed.
-//   files_test_helper suite-hold PATH JOB takes the suite hold of PATH, records JOB as
-//                                     running at station "otra", prints "held" and
-//                                     keeps it until killed.
+//   files_test_helper suite-hold PATH JOB takes the suite hold of PATH for JOB at
+//                                     station "otra", records it as started, prints
+//                                     "held" and keeps it until killed.
 //   files_test_helper run PATH LINE   holds the record file as the backup window does,
 //                                     prints "held", runs the command line, and ends
 //                                     with its exit code.
@@ -102,10 +102,9 @@ int SpillAndWait(const char* path) {
 
 int HoldSuite(const char* path, const char* job) {
   files::SuiteHold hold;
-  files::SuiteJob recorded;
-  if (hold.Take(path, &recorded) != 0 ||
-      hold.Record({job, "otra", "12/12/2026 a las 07:05AM"}) != 0)
-    return 1;
+  files::SuiteJob found;
+  const files::SuiteJob running{job, "otra", "12/12/2026 a las 07:05AM"};
+  if (hold.Take(path, running, &found) != 0 || hold.Record(running) != 0) return 1;
   std::printf("held\n");
   std::fflush(stdout);
   for (;;) std::this_thread::sleep_for(std::chrono::hours(1));

@@ -22,11 +22,21 @@ extern char** environ;
 // script (the record files' holds): they stay held for as long as the guard lives, and
 // the guard lives until the script and everything it started are gone. The script runs
 // in a process group of its own, which the guard kills when the script ends (whatever it
-// left running) and when this program dies: the guard watches a pipe whose write end
-// only this program holds, and reads its end when the program is gone, even by SIGKILL.
+// left running) and when it is told to end: the guard watches a pipe and reads its end
+// once nobody holds its write end any more.
+//
+// That write end is held by a relay, another fork, that stands between this program and
+// the guard and watches a pipe whose write end only this program holds: once the program
+// is gone, even by SIGKILL, the relay lets its own end go and waits for the guard. If the
+// relay itself is killed, its end goes with it. So the script ends however the program
+// ends: alone, with its process group (relay and guard leave that group, so that a closed
+// session or a kill of the group ends the program but not them), with its children (the
+// relay; the guard is the relay's child), or by its name (relay and guard go by names of
+// their own).
 //
 // This program has threads, and a fork copies only the calling one: after the fork the
-// guard and the script make only async-signal-safe calls, on what was made before it.
+// relay, the guard and the script make only async-signal-safe calls, on what was made
+// before it.
 
 namespace runtime {
 namespace {
@@ -89,6 +99,7 @@ struct Launch {
   sigset_t guard_wait;   // every signal blocked but SIGCHLD
   int watch;             // read end: end of file once this program is gone
   int report;            // write end: the errno of a script that did not start
+  int link[2];           // the pipe from the relay to the guard
 };
 
 void WriteError(int fd, int error) {
@@ -117,15 +128,44 @@ void WriteError(int fd, int error) {
 
 void IgnoreSignal(int) {}
 
-// The guard: every signal stays blocked (one sent to this program's group, such as a
-// Ctrl-C, must not end the guard and leave the script alone) but SIGCHLD while it waits.
-[[noreturn]] void Guard(const Launch& launch) {
-  // Whatever the script starts and leaves behind becomes the guard's child when its own
-  // parent ends, so that the guard can wait for it.
-  prctl(PR_SET_CHILD_SUBREAPER, 1);
+// The exit code of a process that ended with `status`, as sh reports it.
+int ExitCodeOf(int status) {
+  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+// Leaves this program's process group and takes `name`. Every signal stays blocked (one
+// sent to this program's group, such as a Ctrl-C, must not end a relay or guard and leave
+// the script alone) but SIGCHLD while it waits, whose handler wakes the wait.
+void Detach(const char* name) {
+  setpgid(0, 0);
+  prctl(PR_SET_NAME, name);
   struct sigaction on_child {};
   on_child.sa_handler = IgnoreSignal;
   sigaction(SIGCHLD, &on_child, nullptr);
+}
+
+// Waits until `child` ends or the pipe `watch` reads its end (nobody holds its write end
+// any more). `child` is not reaped: while it is a zombie, its process group's id cannot go
+// to another process.
+void WaitForEither(pid_t child, int watch, const sigset_t& wait_mask) {
+  siginfo_t ended{};
+  for (;;) {
+    if (waitid(P_PID, child, &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == child)
+      return;
+    pollfd end{watch, POLLIN, 0};
+    // Nobody writes: a readable watch is its end.
+    if (ppoll(&end, 1, nullptr, &wait_mask) > 0) return;
+  }
+}
+
+// The guard: starts the script and ends its group when the script ends or the relay's
+// pipe ends.
+[[noreturn]] void Guard(const Launch& launch) {
+  Detach("script-guard");
+  close(launch.link[1]);
+  // Whatever the script starts and leaves behind becomes the guard's child when its own
+  // parent ends, so that the guard can wait for it.
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
   const pid_t script = fork();
   if (script == 0) StartScript(launch);
   if (script < 0) {
@@ -134,17 +174,7 @@ void IgnoreSignal(int) {}
   }
   setpgid(script, script);  // as the script does: whichever runs first
   close(launch.report);
-
-  // Until the script ends by itself or this program is gone. The script is not reaped
-  // yet: while it is a zombie its process group's id cannot go to another process.
-  siginfo_t ended{};
-  for (;;) {
-    if (waitid(P_PID, script, &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == script)
-      break;
-    pollfd watch{launch.watch, POLLIN, 0};
-    // The program never writes: a readable watch is its end.
-    if (ppoll(&watch, 1, nullptr, &launch.guard_wait) > 0) break;
-  }
+  WaitForEither(script, launch.link[0], launch.guard_wait);
   kill(-script, SIGKILL);
   // Every descendant is the guard's child by now or once its parent is gone: no child
   // left means they are all gone.
@@ -155,7 +185,27 @@ void IgnoreSignal(int) {}
     if (child == script) status = child_status;
     if (child < 0 && errno != EINTR) break;
   }
-  _exit(WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status));
+  _exit(ExitCodeOf(status));
+}
+
+// The relay: starts the guard, and tells it to end the script once this program is gone.
+[[noreturn]] void Relay(const Launch& launch) {
+  Detach("script-relay");
+  const pid_t guard = fork();
+  if (guard == 0) Guard(launch);
+  if (guard < 0) {
+    WriteError(launch.report, errno);
+    _exit(127);
+  }
+  close(launch.link[0]);
+  close(launch.report);
+  WaitForEither(guard, launch.watch, launch.guard_wait);
+  close(launch.link[1]);
+  int status = 0;
+  while (waitpid(guard, &status, 0) < 0) {
+    if (errno != EINTR) _exit(127);
+  }
+  _exit(ExitCodeOf(status));
 }
 
 CommandResult NotStarted(int error) { return {kCommandNotStarted, std::strerror(error)}; }
@@ -182,27 +232,34 @@ CommandResult RunCommand(std::string_view command_line) {
     close(watch[1]);
     return NotStarted(error);
   }
+  if (pipe2(launch.link, O_CLOEXEC) != 0) {
+    const int error = errno;
+    for (int fd : {watch[0], watch[1], report[0], report[1]}) close(fd);
+    return NotStarted(error);
+  }
   launch.watch = watch[0];
   launch.report = report[1];
 
-  // Signals wait until the guard has blocked them itself: none runs this program's
-  // handlers in the guard.
+  // Signals stay blocked in the relay and the guard: none runs this program's handlers
+  // there.
   sigset_t all;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &launch.caller_mask);
-  const pid_t guard = fork();
-  if (guard == 0) {
+  const pid_t relay = fork();
+  if (relay == 0) {
     close(watch[1]);
     close(report[0]);
-    Guard(launch);
+    Relay(launch);
   }
   const int fork_error = errno;
   pthread_sigmask(SIG_SETMASK, &launch.caller_mask, nullptr);
   close(watch[0]);
   close(report[1]);
+  close(launch.link[0]);
+  close(launch.link[1]);
 
   int start_error = 0;
-  if (guard < 0) {
+  if (relay < 0) {
     start_error = fork_error;
   } else {
     while (read(report[0], &start_error, sizeof start_error) < 0 && errno == EINTR) {
@@ -211,18 +268,17 @@ CommandResult RunCommand(std::string_view command_line) {
   close(report[0]);
   int status = 0;
   int wait_error = 0;
-  while (guard > 0 && waitpid(guard, &status, 0) < 0) {
+  while (relay > 0 && waitpid(relay, &status, 0) < 0) {
     if (errno != EINTR) {
       wait_error = errno;
       break;
     }
   }
-  // Only now, with the guard gone, does the guard's watch end.
+  // Only now, with the relay gone, does the relay's watch end.
   close(watch[1]);
   if (start_error != 0) return NotStarted(start_error);
   if (wait_error != 0) return NotStarted(wait_error);
-  if (WIFSIGNALED(status)) return {128 + WTERMSIG(status), {}};
-  return {WEXITSTATUS(status), {}};
+  return {ExitCodeOf(status), {}};
 }
 
 }  // namespace runtime

@@ -60,6 +60,12 @@ class File {
   virtual int TruncateToEmpty() = 0;
   // Returns once everything written to the file is on the disk.
   virtual int Sync() = 0;
+  // Which file this is (see FileIdentity), whatever name it goes by now, or none.
+  virtual int Identity(FileIdentity* identity) = 0;
+  // Keeps others from deleting or renaming the file for as long as this object lives, where
+  // the system can: on Windows, a second handle that shares neither. POSIX cannot, and does
+  // nothing: a holder that needs its name watches it.
+  virtual int PinName() = 0;
 
   // The writers' byte: shared by the openers that let others write, alone for one that
   // denies them (and for a create). 5 when another opener's share excludes this one; 90

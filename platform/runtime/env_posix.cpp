@@ -25,6 +25,10 @@ bool FolderExists(std::string_view path) {
   return stat(FolderOf(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+FileIdentity IdentityOfStat(const struct stat& st) {
+  return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
 // A lock refused because another holder has the byte, as against a lock that failed.
 bool HeldByAnother(int error) { return error == EAGAIN || error == EACCES; }
 
@@ -66,6 +70,15 @@ class PosixFile final : public SystemFile {
   int TruncateToEmpty() override { return ftruncate(fd_, 0) == 0 ? kNoError : Fail(errno); }
 
   int Sync() override { return fsync(fd_) == 0 ? kNoError : Fail(errno); }
+
+  int PinName() override { return kNoError; }
+
+  int Identity(FileIdentity* identity) override {
+    struct stat st;
+    if (fstat(fd_, &st) != 0) return Fail(errno);
+    *identity = IdentityOfStat(st);
+    return kNoError;
+  }
 
   bool SoleShareFree() override {
     struct flock lock = ByteLock(kWritersByte, F_WRLCK);
@@ -209,7 +222,7 @@ class PosixEnv final : public Env {
   int IdentityOf(const std::string& path, FileIdentity* identity) override {
     struct stat st;
     if (stat(path.c_str(), &st) != 0) return CodeForSystemError(errno, path);
-    *identity = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+    *identity = IdentityOfStat(st);
     return kNoError;
   }
 

@@ -25,6 +25,17 @@ OVERLAPPED At(uint64_t offset) {
 
 int LastError() { return static_cast<int>(GetLastError()); }
 
+// Which file an open handle is; the system's error number, 0 on success. st_ino is 0 for
+// every file here: the volume's serial number and the file's index are what tell two names
+// of one file apart from two files.
+int IdentityOfHandle(HANDLE handle, FileIdentity* identity) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(handle, &info)) return LastError();
+  *identity = {info.dwVolumeSerialNumber,
+               (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+  return 0;
+}
+
 // A lock refused because another holder has the byte, as against a lock that failed.
 bool HeldByAnother(DWORD error) {
   return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING;
@@ -34,6 +45,7 @@ class WindowsFile final : public SystemFile {
  public:
   WindowsFile(HANDLE handle, std::string path) : SystemFile(std::move(path)), handle_(handle) {}
   ~WindowsFile() override {
+    if (pin_ != INVALID_HANDLE_VALUE) CloseHandle(pin_);
     if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
   }
 
@@ -59,6 +71,17 @@ class WindowsFile final : public SystemFile {
     if (!GetFileSizeEx(handle_, &bytes)) return Fail(LastError());
     *size = bytes.QuadPart;
     return kNoError;
+  }
+
+  int Identity(FileIdentity* identity) override {
+    if (const int error = IdentityOfHandle(handle_, identity); error != 0) return Fail(error);
+    return kNoError;
+  }
+
+  int PinName() override {
+    if (pin_ != INVALID_HANDLE_VALUE) return kNoError;
+    pin_ = ReOpenFile(handle_, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, 0);
+    return pin_ != INVALID_HANDLE_VALUE ? kNoError : Fail(LastError());
   }
 
   int TruncateToEmpty() override {
@@ -87,6 +110,8 @@ class WindowsFile final : public SystemFile {
   void UnlockWholeFile() override { Unlock(kWholeFileLockByte); }
 
   int Close() override {
+    if (pin_ != INVALID_HANDLE_VALUE) CloseHandle(pin_);
+    pin_ = INVALID_HANDLE_VALUE;
     const bool closed = CloseHandle(handle_) != 0;
     const int error = LastError();
     handle_ = INVALID_HANDLE_VALUE;
@@ -112,6 +137,7 @@ class WindowsFile final : public SystemFile {
   }
 
   HANDLE handle_;
+  HANDLE pin_ = INVALID_HANDLE_VALUE;  // PinName's handle, when it was asked for
 };
 
 class WindowsSequentialFile final : public SequentialFile {
@@ -248,20 +274,13 @@ class WindowsEnv final : public Env {
   }
 
   int IdentityOf(const std::string& path, FileIdentity* identity) override {
-    // st_ino is 0 for every file here: the volume's serial number and the file's index
-    // are what tell two names of one file apart from two files.
     const HANDLE handle = CreateFileW(Utf8ToWide(path).c_str(), 0,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return CodeForSystemError(LastError(), path);
-    BY_HANDLE_FILE_INFORMATION info{};
-    const bool known = GetFileInformationByHandle(handle, &info) != 0;
-    const int error = LastError();
+    const int error = IdentityOfHandle(handle, identity);
     CloseHandle(handle);
-    if (!known) return CodeForSystemError(error, path);
-    *identity = {info.dwVolumeSerialNumber,
-                 (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
-    return kNoError;
+    return error == 0 ? kNoError : CodeForSystemError(error, path);
   }
 
   bool FolderRefusesNewFile(const std::string& file, const std::string&) override {

@@ -26,6 +26,8 @@ class FaultFile final : public File {
   }
 
   int Size(int64_t* size) override { return base_->Size(size); }
+  int Identity(FileIdentity* identity) override { return base_->Identity(identity); }
+  int PinName() override { return base_->PinName(); }
   int TruncateToEmpty() override {
     if (env_.Hits(path_, Fault::kWriteError)) return Injected();
     return base_->TruncateToEmpty();

@@ -1,5 +1,6 @@
 #include "platform/runtime/test_support.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -78,6 +79,22 @@ std::string ChildProcess::ReadLine() {
     if (n == 0) return std::exchange(pending_, {});
     pending_.append(buffer, n);
   }
+}
+
+std::vector<std::string> ChildProcess::ReadLines() {
+  std::string output = std::exchange(pending_, {});
+  char buffer[256];
+  for (size_t n = ReadSome(buffer, sizeof buffer); n > 0; n = ReadSome(buffer, sizeof buffer))
+    output.append(buffer, n);
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < output.size();) {
+    const size_t end = std::min(output.find('\n', start), output.size());
+    std::string line = output.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) lines.push_back(std::move(line));
+    start = end + 1;
+  }
+  return lines;
 }
 
 }  // namespace runtime::test

@@ -76,8 +76,25 @@ inline constexpr int kKilledExitCode = 137;
 // Ends this process at once, as a crash or a power cut would: no destructor, no flush.
 [[noreturn]] void KillThisProcess();
 
+// The ways a program is ended from outside, as a person or the system ends it.
+enum class Ending {
+  kKill,              // the program alone: SIGKILL; TerminateProcess on Windows
+  kTerminate,         // the program alone: SIGTERM
+  kHangUp,            // the program alone: SIGHUP
+  kKillGroup,         // its whole process group, as a closed session or a kill of the group
+  kTerminateGroup,    //   ends it: SIGKILL, SIGTERM, SIGHUP
+  kHangUpGroup,       //
+  kKillWithChildren,  // the program and every process it started, at once: SIGKILL;
+                      // TerminateProcess of each on Windows, as the task list ends a tree
+  kKillByName,        // every process under this one that goes by the program's name, as
+                      // killall does: SIGKILL
+};
+// The endings this platform has, and each one's name for a test's messages.
+std::vector<Ending> Endings();
+const char* EndingName(Ending how);
+
 // Another program, started with its standard output and error output on a pipe to this
-// process.
+// process; on POSIX in a process group of its own.
 class ChildProcess {
  public:
   // `arguments` begins with the program's path; it runs in `folder` (empty: this one's).
@@ -90,9 +107,13 @@ class ChildProcess {
   bool Started() const;
   // The next line it printed, without its line end; empty when it ended.
   std::string ReadLine();
+  // Every line it printed from here until its output ends, the empty ones left out.
+  std::vector<std::string> ReadLines();
   // Ends it at once, as a crash or a power cut would (SIGKILL, TerminateProcess), and
   // waits until it is gone.
   void Kill();
+  // Ends it as `how` says, and waits until the program itself is gone.
+  void End(Ending how);
   // Waits until it ends by itself; its exit code.
   int Wait();
 

@@ -1,6 +1,8 @@
 #include "platform/runtime/test_support.h"
 
 #include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -126,6 +128,33 @@ void ChildProcess::Kill() {
   WaitForSingleObject(AsHandle(process_), INFINITE);
   CloseHandle(AsHandle(process_));
   process_ = -1;
+}
+
+std::vector<Ending> Endings() { return {Ending::kKill, Ending::kKillWithChildren}; }
+
+const char* EndingName(Ending how) {
+  return how == Ending::kKill ? "the program ended from the task list"
+                              : "the program's tree ended from the task list";
+}
+
+void ChildProcess::End(Ending how) {
+  if (process_ == -1) return;
+  if (how == Ending::kKillWithChildren) {
+    const DWORD id = GetProcessId(AsHandle(process_));
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more;
+         more = Process32NextW(snapshot, &entry)) {
+      if (entry.th32ParentProcessID != id) continue;
+      const HANDLE child = OpenProcess(PROCESS_TERMINATE, FALSE, entry.th32ProcessID);
+      if (child == nullptr) continue;
+      TerminateProcess(child, kKilledExitCode);
+      CloseHandle(child);
+    }
+    CloseHandle(snapshot);
+  }
+  Kill();
 }
 
 int ChildProcess::Wait() {

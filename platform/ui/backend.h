@@ -86,6 +86,15 @@ int Message(std::string_view text, std::string_view caption, Icon icon = Icon::N
             std::string_view buttons = kOkButton, int default_button = 1);
 void SetCursor(Cursor cursor);
 void Beep(Sound sound);
+
+// The wait cursor for as long as it lives, the normal one after it however the scope ends.
+class WaitCursor {
+ public:
+  WaitCursor() { SetCursor(Cursor::Wait); }
+  ~WaitCursor() { SetCursor(Cursor::Normal); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
 void Yield();
 
 // A button label as shown without its access-key marks: "&Si" -> "Si".

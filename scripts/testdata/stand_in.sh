@@ -7,6 +7,10 @@
 #   half-kill  writes half of the file, then kills the script
 #   stall      writes half of the file, writes its process id into $STAND_IN_COUNT.stalled,
 #              and waits to be killed
+#   wait       writes its process id into $STAND_IN_COUNT.stalled and waits to be killed,
+#              having done nothing
+#   pause      writes its process id into $STAND_IN_COUNT.stalled, waits until the file
+#              $STAND_IN_COUNT.go is there, then runs the real command
 # Every other call runs the real command.
 calls=$(($(cat "$STAND_IN_COUNT" 2>/dev/null || echo 0) + 1))
 echo "$calls" >"$STAND_IN_COUNT"
@@ -19,11 +23,19 @@ done
 case $STAND_IN_DOES in
   fail | half-kill | stall) head -c $(($(wc -c <"$source") / 2)) "$source" >"$target" ;;
 esac
-if [ "$STAND_IN_DOES" = stall ]; then
-  echo $$ >"$STAND_IN_COUNT.tmp"
-  mv -f "$STAND_IN_COUNT.tmp" "$STAND_IN_COUNT.stalled"
-  exec sleep 600
-fi
+case $STAND_IN_DOES in
+  stall | wait | pause)
+    echo $$ >"$STAND_IN_COUNT.tmp"
+    /bin/mv -f "$STAND_IN_COUNT.tmp" "$STAND_IN_COUNT.stalled"
+    ;;
+esac
+case $STAND_IN_DOES in
+  stall | wait) exec sleep 600 ;;
+  pause)
+    until [ -e "$STAND_IN_COUNT.go" ]; do sleep 0.05; done
+    exec "$real" "$@"
+    ;;
+esac
 if [ "$STAND_IN_DOES" = fail ]; then
   echo 'No queda espacio en el dispositivo' >&2
   exit 1
