@@ -41,6 +41,20 @@ std::string ConversionPressed() {
 // The lines a station printed until it ended: a box a line, and its scripts' lines.
 std::vector<std::string> Told(files::test::TestProcess& station) { return station.ReadLines(); }
 
+// True when `told` holds the box of a run that converted everything.
+bool EndedWhole(const std::vector<std::string>& told) {
+  return std::find(told.begin(), told.end(), "Fin del proceso") != told.end();
+}
+
+// Every record of the suite `converted` is its self in `pristine` with each amount
+// converted once.
+void ExpectConvertedOnce(const fs::path& pristine, const fs::path& converted) {
+  files::test::TestProcess check(CONVERSION_CHILD,
+                                 {"converted-once", pristine.string(), converted.string()});
+  const std::vector<std::string> differing = Told(check);
+  EXPECT_EQ(check.Wait(), 0) << ::testing::PrintToString(differing);
+}
+
 constexpr const char* kStarted =
     "[0-9]{2}/[0-9]{2}/[0-9]{4} a las [0-9]{2}:[0-9]{2}[AP]M en la estación [^ ]+";
 
@@ -130,15 +144,11 @@ TEST_F(AmountBackup, ARestoreKilledWithItsGroupInItsRenamesIsRepeatedAndNothingU
   fs::copy(suite_ / "Dadm", pristine.path() / "Dadm");
   files::test::TestProcess station(CONVERSION_CHILD, {"station", suite_.string(), "?BTN_EJECUTAR"});
   const std::vector<std::string> run = Told(station);
-  EXPECT_NE(std::find(run.begin(), run.end(), "Fin del proceso"), run.end())
-      << ::testing::PrintToString(run);
+  EXPECT_TRUE(EndedWhole(run)) << ::testing::PrintToString(run);
   const std::vector<std::string> converted = Amounts();
   std::this_thread::sleep_for(2s);
   EXPECT_EQ(Amounts(), converted);
-  files::test::TestProcess check(CONVERSION_CHILD,
-                                 {"converted-once", pristine.path().string(), suite_.string()});
-  const std::vector<std::string> differing = Told(check);
-  EXPECT_EQ(check.Wait(), 0) << ::testing::PrintToString(differing);
+  ExpectConvertedOnce(pristine.path(), suite_);
 }
 
 // Killed at the restore's question, or after it while it holds the files before the first
@@ -295,12 +305,8 @@ TEST_P(LockFileTakenAway, LetsNoSecondJobStart) {
     GetParam().change.change(lock_file);
     SecondStationIsRefused("conversión");
     const std::vector<std::string> told = Told(converting);
-    EXPECT_NE(std::find(told.begin(), told.end(), "Fin del proceso"), told.end())
-        << ::testing::PrintToString(told);
-    files::test::TestProcess check(CONVERSION_CHILD,
-                                   {"converted-once", pristine.path().string(), suite_.string()});
-    const std::vector<std::string> differing = Told(check);
-    EXPECT_EQ(check.Wait(), 0) << ::testing::PrintToString(differing);
+    EXPECT_TRUE(EndedWhole(told)) << ::testing::PrintToString(told);
+    ExpectConvertedOnce(pristine.path(), suite_);
     const std::string lines = ReadWholeFile(log);
     EXPECT_EQ(lines.find("Comienza el proceso"), lines.rfind("Comienza el proceso"));
     return;
@@ -372,12 +378,8 @@ TEST_F(AmountBackup, AJobWhoseHoldIsLostStopsAndSaysWhy) {
     files::test::TestProcess again(CONVERSION_CHILD,
                                    {"station", suite_.string(), "?BTN_EJECUTAR", "continue"});
     const std::vector<std::string> continued = Told(again);
-    EXPECT_NE(std::find(continued.begin(), continued.end(), "Fin del proceso"), continued.end())
-        << ::testing::PrintToString(continued);
-    files::test::TestProcess check(CONVERSION_CHILD,
-                                   {"converted-once", pristine.path().string(), suite_.string()});
-    const std::vector<std::string> differing = Told(check);
-    EXPECT_EQ(check.Wait(), 0) << ::testing::PrintToString(differing);
+    EXPECT_TRUE(EndedWhole(continued)) << ::testing::PrintToString(continued);
+    ExpectConvertedOnce(pristine.path(), suite_);
   }
   {
     SCOPED_TRACE("backup");
