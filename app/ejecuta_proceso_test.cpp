@@ -843,6 +843,24 @@ INSTANTIATE_TEST_SUITE_P(Damages, DamagedRecord,
                                                                      : "DamagedAmount";
                          });
 
+// The question that offers to continue says what to do first about a table whose file is
+// damaged: continuing as it is would meet the damage again.
+TEST_F(ConversionSuite, ContinuationQuestionSaysWhatToDoFirstAboutADamagedFile) {
+  const std::string path = catalogue::DiskName(Table::Movbanco);
+  const uintmax_t size = fs::file_size(path);
+  fs::resize_file(path, size - 4096);
+  RunConversion();
+  screen_.Click("?BTN_EJECUTAR").Answer("Si").Answer("No");
+  EjecutaProceso();
+  EXPECT_THAT(
+      screen_.messages().back().box.text,
+      HasSubstr("\nmovimiento bancos (Movbanco.VQF): El archivo " + path + " está dañado: mide " +
+                std::to_string(size - 4096) + " bytes y debería medir " + std::to_string(size) +
+                "; antes de continuar, la copia de respaldo no tiene este archivo "
+                "(CopiasREC/Dadm/Movbanco.VQF): repárelo con la reparación de archivos "
+                "del sistema\n"));
+}
+
 TEST_F(ConversionSuite, TableHeldByAnotherStationIsOneLineAndTheContinuedRunConvertsIt) {
   Station station(FILES_TEST_HELPER, catalogue::DiskName(Table::Movbanco));
   ASSERT_TRUE(station.Holds());
