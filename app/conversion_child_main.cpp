@@ -11,7 +11,8 @@
 //       millisecond, as a repaint would, so that a table's writes span several commits.
 //   conversion_child program FOLDER [FAULT]   the whole program in the suite FOLDER (its
 //       program folder FOLDER/Dinarvex): logs in as DEMO, runs the conversion, closes its
-//       window and leaves through the exit question; exits with the program's code.
+//       window and leaves through the exit question, answering and printing as race does;
+//       exits with the program's code.
 //   conversion_child race FOLDER   a station that presses at the same moment as another:
 //       "run FOLDER end", answering every box by what it asks ("Si" to run, to restore and
 //       to leave, "No" to running again or continuing, the only button otherwise), and
@@ -34,8 +35,8 @@
 //       sixteen tables must be its untouched self with each amount converted once. Prints
 //       a line for each table that differs and exits with 0 when none does.
 //   FAULT is KIND FILE NTH: the files whose path ends with FILE meet KIND (full-disk,
-//       write-error, sync-error or read-only) on their NTH write (or sync), on every one
-//       when NTH is 0.
+//       write-error, sync-error, read-error or read-only) on their NTH write (or sync, or
+//       read), on every one when NTH is 0.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -156,6 +157,8 @@ bool SetFault(FaultVfs& vfs, int argc, char** argv, int first) {
     fault = FaultVfs::Fault::kWriteError;
   else if (kind == "sync-error")
     fault = FaultVfs::Fault::kSyncError;
+  else if (kind == "read-error")
+    fault = FaultVfs::Fault::kReadError;
   else if (kind == "read-only")
     fault = FaultVfs::Fault::kReadOnly;
   else
@@ -194,14 +197,14 @@ int Run(const std::filesystem::path& folder, const std::string& point, bool raci
 
 int Program(const std::filesystem::path& folder) {
   std::filesystem::current_path(folder / "Dinarvex");
-  ui::HeadlessBackend screen;
+  AnsweringBackend screen;
   screen.Type("?GLO:CODUSER", "DEMO")
       .Tab()
       .Type("?LOC:CLAVE", "demo123")
       .Tab()
       .Click("?BTN_INICIAR");
-  screen.Click("?BTN_PROCESO").Click("?BTN_EJECUTAR").Answer("Si").Answer("Aceptar").CloseBox();
-  screen.Click("?SALIR").Answer("Si");
+  screen.Click("?BTN_PROCESO").Click("?BTN_EJECUTAR").CloseBox();
+  screen.Click("?SALIR");
   return app::RunProgram(&app::Main);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/conversion_tables.h"
+#include "app/table_remedies.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/disk_names.h"
 #include "platform/files/errors.h"
@@ -23,6 +24,7 @@ struct TableProgress {
   const ConvertedTable* table = nullptr;
   bool missing = false;    // no file: an empty table
   std::string unreadable;  // why the file could not be read; empty when it was
+  bool damaged = false;    // it could not be read for its damage
   files::KeyedFile::Progress progress;
 };
 
@@ -33,10 +35,12 @@ TableProgress ReadTableProgress(const ConvertedTable& t) {
   if (file.Open(catalogue::DiskName(t.key.table), files::kReadWriteDenyNone) != files::kNoError) {
     found.missing = file.Code() == files::kFileNotFound;
     if (!found.missing) found.unreadable = file.Detail();
+    found.damaged = file.Damaged();
     return found;
   }
   if (file.ReadProgress(&found.progress) != files::kNoError) {
     found.unreadable = file.Detail();
+    found.damaged = file.Damaged();
     found.progress = {};
   }
   file.Close();
@@ -46,6 +50,10 @@ TableProgress ReadTableProgress(const ConvertedTable& t) {
 // Why the pass `pass` has not finished the table; empty when it has.
 std::string Unfinished(const TableProgress& found, const std::string& pass) {
   if (found.missing) return "";
+  // A continued run would meet the damage again: the line says what to do first.
+  if (found.damaged) {
+    return found.unreadable + "; antes de continuar, " + RestoreDamagedFile(found.table->key.table);
+  }
   if (!found.unreadable.empty()) return found.unreadable;
   const files::KeyedFile::Progress& p = found.progress;
   if (p.pass != pass) {
@@ -75,7 +83,7 @@ SuiteProgress ReadSuiteProgress() {
     const std::string why = Unfinished(f, suite.pass);
     if (why.empty()) continue;
     const std::string file = runtime::FileNameOf(catalogue::DiskName(f.table->key.table));
-    suite.unfinished.push_back(std::string(f.table->name) + " (" + file + "): " + why);
+    suite.unfinished.push_back(TableDescription(*f.table) + " (" + file + "): " + why);
   }
   suite.tables_complete = suite.unfinished.empty();
   return suite;

@@ -13,6 +13,7 @@
 #include "app/parameters_record.h"
 #include "app/run_log_file.h"
 #include "app/table_checks.h"
+#include "app/table_remedies.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/disk_names.h"
 #include "catalogue/modules.h"
@@ -101,17 +102,17 @@ class ConversionRun {
     const catalogue::Table table = t.key.table;
     files::KeyedFile& file = *catalogue::FileOf(table);
     uint8_t* record = catalogue::RecordOf(table);
-    // A table without a file is an empty table. A file that cannot be opened otherwise
-    // (held by another station, damaged, of another layout) is left for a later run.
+    // A table without a file logs as an empty table does, but is not converted: the
+    // person is told to put its file in place if it has data. A file that cannot be opened
+    // otherwise (held by another station, damaged, of another layout) is left for a later
+    // run.
     if (file.Open(catalogue::DiskName(table), files::kReadWriteDenyNone) != files::kNoError) {
       FileError(t, file);
       if (file.Code() == files::kFileNotFound || file.Code() == files::kPathNotFound) {
         ArchivoVacio();
-        left_[table_number_] = 0;
-        undone_.push_back(
-            {&t, "no se encontró su archivo, y se tomó como una tabla vacía", kCheckDataFolder});
+        Missing(t);
       } else {
-        LeftUncounted(t, file.Damaged() ? kRestoreOrRepair : kConvertedLater);
+        LeftUncounted(t, file.Damaged());
       }
       return;
     }
@@ -160,13 +161,13 @@ class ConversionRun {
     switch (checked.verdict) {
       case TableChecks::Outcome::Verdict::kDamaged:
         ErrorLine(t, checked.detail);
-        LeftUncounted(t, kRestoreOrRepair);
+        LeftUncounted(t, true);
         return false;
       case TableChecks::Outcome::Verdict::kUnchecked:
         if (file.CheckPages() != files::kNoError ||
             file.CheckIndexes(t.key.index, &other_damage) != files::kNoError) {
           FileError(t, file);
-          LeftUncounted(t, file.Damaged() ? kRestoreOrRepair : kConvertedLater);
+          LeftUncounted(t, file.Damaged());
           return false;
         }
         break;
@@ -249,7 +250,7 @@ class ConversionRun {
     if (file.EndProgress(&left) != files::kNoError) FileError(t, file);
     left_[table_number_] = left;
     if (left < 0) {
-      LeftUncounted(t, file.Damaged() || damaged_records_ > 0 ? kRestoreOrRepair : kConvertedLater);
+      LeftUncounted(t, file.Damaged() || damaged_records_ > 0);
       return;
     }
     if (left == 0) return;
@@ -258,7 +259,7 @@ class ConversionRun {
     std::string line = left == 1 ? "**** Quedó sin convertir 1 registro"
                                  : "**** Quedaron sin convertir " + count + " registros";
     if (damaged == left) line += left == 1 ? " dañado" : " dañados";
-    line += " de " + std::string(catalogue::Def(t.key.table).label);
+    line += " de " + TableDescription(t);
     if (damaged == 0) {
       line += kConvertedLater;
     } else {
@@ -267,25 +268,41 @@ class ConversionRun {
                 (damaged == 1 ? std::string("el registro dañado")
                               : "los " + std::to_string(damaged) + " registros dañados");
       }
-      line += kRestoreOrRepair;
+      line += DamagedFile(t);
     }
     left_lines_.push_back(line);
     undone_.push_back({&t,
                        WithFirstError(left == 1 ? "quedó sin convertir 1 registro"
                                                 : "quedaron sin convertir " + count + " registros"),
-                       damaged == 0 ? kRunAgain : kRepairAndRunAgain});
+                       damaged == 0 ? kRunAgain : Sentence(Restore(t))});
   }
 
   // The line for the end of the log of a table whose unconverted records are not known,
-  // with what to do about them.
-  void LeftUncounted(const ConvertedTable& t, std::string_view next_step) {
-    left_lines_.push_back("**** Quedaron sin convertir registros de " +
-                          std::string(catalogue::Def(t.key.table).label) +
-                          ", que no pudieron contarse" + std::string(next_step));
-    const bool damaged = next_step == kRestoreOrRepair;
+  // with what to do about them: about its damaged file, or about the cause it named.
+  void LeftUncounted(const ConvertedTable& t, bool damaged) {
+    left_lines_.push_back("**** Quedaron sin convertir registros de " + TableDescription(t) +
+                          ", que no pudieron contarse" +
+                          (damaged ? DamagedFile(t) : kConvertedLater));
     undone_.push_back({&t,
                        WithFirstError("quedaron sin convertir registros, que no pudieron contarse"),
-                       damaged ? kRepairAndRunAgain : kRunAgain});
+                       damaged ? Sentence(Restore(t)) : kRunAgain});
+  }
+
+  // A table whose file is not there: none of it was converted, whether it has records or
+  // not.
+  void Missing(const ConvertedTable& t) {
+    const std::string remedy = ThenContinue(PutMissingFileInPlace(t.key.table));
+    left_lines_.push_back("**** Quedó sin convertir " + TableDescription(t) +
+                          ": no se encontró su archivo; " + remedy);
+    undone_.push_back({&t, "no se encontró su archivo", Sentence(remedy)});
+  }
+
+  // What to do about the table's damaged file, and its clause in a line of the log.
+  static std::string Restore(const ConvertedTable& t) {
+    return ThenContinue(RestoreDamagedFile(t.key.table));
+  }
+  static std::string DamagedFile(const ConvertedTable& t) {
+    return "; el archivo está dañado: " + Restore(t);
   }
 
   // A failed open, positioning, read or close: the table's error prefix and the file
@@ -358,26 +375,27 @@ class ConversionRun {
     std::vector<TableTotals> tables;
     for (size_t i = 0; i < ConvertedTables().size(); ++i) {
       const ConvertedTable& t = ConvertedTables()[i];
-      TableTotals totals{
-          &t, runtime::FileNameOf(catalogue::DiskName(t.key.table)), 0, left_[i], {}};
-      files::KeyedFile& file = *catalogue::FileOf(t.key.table);
-      files::KeyedFile::Progress progress;
-      if (file.Open(catalogue::DiskName(t.key.table), files::kReadWriteDenyNone) ==
-          files::kNoError) {
-        if (file.ReadProgress(&progress) == files::kNoError && progress.pass == kind_.pass) {
-          totals.converted = progress.marked;
-          totals.sums = std::move(progress.totals);
-        }
-        file.Close();
-      }
+      TableTotals totals = ReadTableTotals(t, kind_.pass);
+      totals.left = left_[i];
+      totals.note = Note(t);
       tables.push_back(std::move(totals));
     }
-    for (const std::string& line : TotalsSummary(tables)) log_file_.Append(line);
+    for (const std::string& line : TotalsSummary(tables, factor_)) log_file_.Append(line);
     std::string error;
-    if (!WriteTotalsFile(TotalsCsv(tables), &error)) {
+    if (!WriteTotalsFile(TotalsCsv(tables, factor_), &error)) {
       AddLog("**** " + error);
       totals_error_ = error;
     }
+  }
+
+  // What happened to a table the run did not convert whole, for its lines in the totals;
+  // empty when it did.
+  std::string Note(const ConvertedTable& t) const {
+    std::string note;
+    for (const Undone& u : undone_) {
+      if (u.table == &t) note += (note.empty() ? "" : " ") + Sentence(u.what);
+    }
+    return note;
   }
 
   // A clean run is whole; a run that left anything undone says which tables, what happened
@@ -403,7 +421,10 @@ class ConversionRun {
     if (!parameters_error_.empty()) text += "\n\n" + parameters_error_;
     if (!totals_error_.empty()) text += "\n\n" + Sentence(totals_error_);
     if (!stop_reason_.empty()) text += "\n\n" + Sentence(stop_reason_);
-    text += "\n\nEl detalle está en CopiasREC/ReconverPROC.log.";
+    text += "\n\nEl detalle está en " + std::string(kRunLogPath);
+    text += totals_error_.empty()
+                ? " y los totales de control, en " + std::string(kTotalsPath) + "."
+                : ".";
     return {.whole = false, .undone = text};
   }
 
@@ -422,7 +443,7 @@ class ConversionRun {
     const bool read =
         OpenParametersFile() == files::kNoError && ReadParameters() == files::kNoError;
     if (read) {
-      const bool stored = SetNewCurrency();
+      const bool stored = SetNewCurrency(factor_);
       // Committed now: a write that is lost later would go unreported.
       if (stored && file.Put() == files::kNoError && file.Commit() == files::kNoError) return;
     }
@@ -434,7 +455,7 @@ class ConversionRun {
     parameters_error_ = "No se actualizaron los parámetros (" + ParametersFileName() +
                         "): " + Sentence(cause) +
                         " Quite la causa y ejecute el proceso otra vez: escribirá " +
-                        NewCurrencyText() + " sin dividir otra vez ningún monto.";
+                        NewCurrencyText(factor_) + " sin dividir otra vez ningún monto.";
     AddLog("**** " + parameters_error_);
     report_.Show();
   }
@@ -454,21 +475,12 @@ class ConversionRun {
 
   // What to do about records left unconverted: a continued run converts them once the
   // cause is gone (another station, a full disk); in a damaged file it would meet the
-  // damage again, so the file must be made whole first. The marks of what was converted
-  // stay in a repaired file, and a copy from the backup was made before any conversion,
-  // so that either way the continued run converts each record once.
+  // damage again, so the file must be made whole first (table_remedies.h).
   static constexpr const char* kConvertedLater = "; al ejecutar el proceso otra vez se convertirán";
-  static constexpr const char* kRestoreOrRepair =
-      "; el archivo está dañado: restáurelo de la copia de respaldo o repárelo con la reparación de archivos del "
-      "sistema, y ejecute el proceso otra vez";
-  // What the end message tells the person to do about a table left undone.
+  // What the end message tells the person to do about a table left undone for a cause
+  // that goes away.
   static constexpr const char* kRunAgain =
       "Quite la causa y ejecute el proceso otra vez: convertirá solo los registros que falten.";
-  static constexpr const char* kRepairAndRunAgain =
-      "Restaure el archivo de la copia de respaldo o repárelo con la reparación de archivos del sistema, y "
-      "ejecute el proceso otra vez.";
-  static constexpr const char* kCheckDataFolder =
-      "Si la tabla tiene datos, revise que la carpeta de datos sea la correcta antes de usar el sistema.";
   static constexpr const char* kOtherIndexDamaged =
       "; la conversión no lee ese índice y convierte la tabla, pero el archivo debe repararse con la reparación de "
       "archivos del sistema";

@@ -21,12 +21,12 @@ struct ConvertedTable {
   const char* error_prefix;
   std::string (*record_text)(const uint8_t* record);
   const char* separator;
-  const char* name;  // the table as the continuation question names it ("inventario")
 };
 
 std::span<const ConvertedTable> ConvertedTables();
 
-// The table as its header names it, without "+Convirtiendo " ("detalle documentos").
+// The table as its header names it, without "+Convirtiendo " ("detalle documentos"): the
+// one name every text the program adds to the run's own lines gives the table.
 std::string TableDescription(const ConvertedTable& t);
 
 }  // namespace app

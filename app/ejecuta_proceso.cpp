@@ -99,15 +99,15 @@ class EjecutaProcesoWindow : public library::ProcedureWindow {
       return std::nullopt;
     }
     const SuiteProgress progress = ReadSuiteProgress();
-    const bool converted = HoldsNewCurrency();
+    const bool converted = HoldsNewCurrency(GLO::FACTORC);
     if (!progress.pass.empty() && !(progress.tables_complete && converted)) {
       std::string question = "La conversión anterior no terminó: comenzó el " +
                              PassStartText(progress.pass) + " y convirtió " +
                              std::to_string(progress.converted) + " registros.\n";
       for (const std::string& line : progress.unfinished) question += line + "\n";
       if (!converted) {
-        question +=
-            "parámetros (" + ParametersFileName() + "): aún no tienen " + NewCurrencyText() + "\n";
+        question += "parámetros (" + ParametersFileName() + "): aún no tienen " +
+                    NewCurrencyText(GLO::FACTORC) + "\n";
       }
       question +=
           "¿Desea continuarla? Solo se convertirán los registros que aún no se convirtieron.";
@@ -118,7 +118,8 @@ class EjecutaProcesoWindow : public library::ProcedureWindow {
       return RunKind{progress.pass, progress.replaces, true};
     }
     if (converted &&
-        ui::Message("Los datos parecen convertidos ya: los parámetros tienen " + NewCurrencyText() +
+        ui::Message("Los datos parecen convertidos ya: los parámetros tienen " +
+                        NewCurrencyText(GLO::FACTORC) +
                         ". Si se convierten otra vez, todos los montos se dividirán de nuevo. "
                         "¿Desea convertirlos otra vez?",
                     "Confirmar, por favor...", ui::Icon::Exclamation, "&Si|&No", 2) != 1) {

@@ -34,6 +34,7 @@
 #include "platform/library/field_value.h"
 #include "platform/runtime/cp1252.h"
 #include "platform/runtime/decimal.h"
+#include "platform/runtime/paths.h"
 #include "platform/runtime/test_regex.h"
 #include "platform/runtime/test_support.h"
 #include "platform/runtime/text.h"
@@ -109,6 +110,14 @@ std::string AmountText(const uint8_t* record, const files::FieldDecl& f) {
 }
 
 using test::FixtureAmounts;
+
+// What the log and the boxes tell the person to do about a damaged file of the table
+// `label` when the backup folder holds no copy of it, as in the tests' suite.
+std::string RepairWithoutCopy(const std::string& label) {
+  return "la copia de respaldo no tiene este archivo (CopiasREC/Dadm/" + label +
+         ".VQF): repárelo con la reparación de archivos del sistema; luego pulse otra vez "
+         "\"procesa conversión\" y continúe la conversión: convertirá solo lo que falta";
+}
 
 // A suite of the sixteen tables and the parameters table in a folder of its own, with the
 // catalogue of this thread built over it and the parameters table open as the main window
@@ -337,7 +346,7 @@ class ConversionSuite : public ::testing::Test {
   // The continuation question's line for the run's table number i (0 for the first).
   static std::string UnfinishedLine(size_t i, const std::string& why) {
     const ConvertedTable& t = ConvertedTables()[i];
-    return std::string(t.name) + " (" + catalogue::Def(t.key.table).label + ".VQF): " + why;
+    return TableDescription(t) + " (" + catalogue::Def(t.key.table).label + ".VQF): " + why;
   }
   static constexpr const char* kNotYet =
       "sin convertir: la conversión no llegó a esta tabla o no pudo escribir en ella";
@@ -359,7 +368,7 @@ class ConversionSuite : public ::testing::Test {
 
   // A file of the run's folder CopiasREC, in code page 1252 with CR LF, as lines of text.
   std::vector<std::string> LinesOfFile(const char* name) {
-    const std::string text = runtime::Cp1252ToUtf8(ReadWholeFile(dir_ / "CopiasREC" / name));
+    const std::string text = runtime::Cp1252ToUtf8(ReadWholeFile(copias_ / name));
     std::vector<std::string> lines;
     for (size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos;
          start = end + 2) {
@@ -379,9 +388,10 @@ class ConversionSuite : public ::testing::Test {
 
   // ReconverTOT.csv holds, for each table and money field, what an accountant computes
   // from the records before the pass (`before`) and the files after it: the sums before
-  // and after, the exact quotients' sum and the rounding difference, the amounts from 0
-  // up to 1000 (those the small-amount rule makes 0.01), every record converted.
-  void ExpectTotals(const Records& before) {
+  // and after, the exact quotients' sum (by the run's `factor`) and the rounding
+  // difference, the amounts from 0 up to 1000 (those the small-amount rule makes 0.01),
+  // every record converted.
+  void ExpectTotals(const Records& before, int factor = 100000) {
     const auto comma = [](const Decimal& value, int places) {
       std::string text = value.ToFixedText(places);
       std::replace(text.begin(), text.end(), '.', ',');
@@ -401,26 +411,27 @@ class ConversionSuite : public ::testing::Test {
         }
         for (const std::vector<uint8_t>& r : after)
           sum_after = sum_after + Parse(AmountText(r.data(), f).c_str());
-        const Decimal exact = Decimal::Divide(sum_before, Decimal::FromInt(100000), 7);
+        const Decimal exact = Decimal::Divide(sum_before, Decimal::FromInt(factor), 7);
         expected.push_back(std::string(t.header).substr(std::strlen("+Convirtiendo ")) + ";" +
-                           catalogue::Def(t.key.table).label + ".VQF;" + f.name + ";" +
-                           comma(sum_before, 2) + ";" + comma(sum_after, 2) + ";" +
+                           runtime::FileNameOf(catalogue::DiskName(t.key.table)) + ";" + f.name +
+                           ";" + comma(sum_before, 2) + ";" + comma(sum_after, 2) + ";" +
                            comma(exact, 7) + ";" + comma(sum_after - exact, 7) + ";" +
-                           std::to_string(small) + ";" + std::to_string(after.size()) + ";0");
+                           std::to_string(small) + ";" + std::to_string(after.size()) + ";0;");
       }
     }
     std::vector<std::string> csv = LinesOfFile("ReconverTOT.csv");
     ASSERT_FALSE(csv.empty());
-    EXPECT_EQ(
-        csv[0],
-        "Tabla;Archivo;Campo;Suma antes;Suma después;Suma exacta (antes / 100000);"
-        "Diferencia de redondeo;Montos llevados a 0,01;Registros convertidos;Registros sin convertir");
+    EXPECT_EQ(csv[0], "Tabla;Archivo;Campo;Suma antes;Suma después;Suma exacta (antes / " +
+                          std::to_string(factor) +
+                          ");Diferencia de redondeo;Montos llevados a 0,01;Registros convertidos;"
+                          "Registros sin convertir;Observación");
     csv.erase(csv.begin());
     EXPECT_THAT(csv, ::testing::ElementsAreArray(expected));
   }
 
   const runtime::test::TestFolder folder_;
   const fs::path dir_ = folder_.path();
+  fs::path copias_ = dir_ / "CopiasREC";  // the program's folder CopiasREC
   fs::path previous_folder_;
   ui::HeadlessBackend screen_;
   std::map<Table, std::vector<std::vector<uint8_t>>> before_;
@@ -508,7 +519,9 @@ TEST_F(ConversionSuite, ConvertedDataAskAgainWithNoAsDefault) {
   for (const ConvertedTable& t : ConvertedTables()) ExpectConverted(t);
 }
 
-TEST_F(ConversionSuite, MissingFileIsLoggedAndCountsAsEmpty) {
+// A missing file logs as an empty table does, and its table is named unconverted at the end:
+// whether it had records nobody knows.
+TEST_F(ConversionSuite, MissingFileIsLoggedAsEmptyAndNamedUnconverted) {
   fs::remove(catalogue::DiskName(Table::Conbanco));
   RunConversion();
   const std::vector<std::string> log = Log();
@@ -519,7 +532,16 @@ TEST_F(ConversionSuite, MissingFileIsLoggedAndCountsAsEmpty) {
               ::testing::StartsWith("**** Ha ocurrido un error para contabilidad bancos: "));
   EXPECT_THAT(header[1], ::testing::HasSubstr(catalogue::DiskName(Table::Conbanco)));
   EXPECT_EQ(header[2], "   <--- ARCHIVO VACIO --->");
-  EXPECT_EQ(log.size(), 18u + 2u);
+  EXPECT_EQ(log.size(), 18u + 3u);
+  // Whole in the log on disk; the log list keeps 210 characters of a line.
+  const std::vector<std::string> on_disk = LogFileLines();
+  ASSERT_GE(on_disk.size(), 2u);
+  EXPECT_EQ(on_disk[on_disk.size() - 2],
+            "**** Quedó sin convertir contabilidad banco: no se encontró su archivo; si la tabla "
+            "tiene datos, revise que la carpeta de datos sea la correcta y ponga su archivo en " +
+                catalogue::DiskName(Table::Conbanco) +
+                "; luego pulse otra vez \"procesa conversión\" y continúe la conversión: "
+                "convertirá solo lo que falta");
   EXPECT_FALSE(fs::exists(catalogue::DiskName(Table::Conbanco)));
   for (const ConvertedTable& t : ConvertedTables()) {
     if (t.key.table != Table::Conbanco) ExpectConverted(t);
@@ -548,7 +570,7 @@ TEST_F(ConversionSuite, EveryFailedWriteGetsItsLineAndTheRecordKeepsItsValues) {
   EXPECT_EQ(log.size(), 18u + kRecordsPerTable + 1);
   EXPECT_EQ(
       log[log.size() - 2],
-      "**** Quedaron sin convertir 5 registros de Movbanco; al ejecutar el proceso otra vez se convertirán");
+      "**** Quedaron sin convertir 5 registros de movimiento bancos; al ejecutar el proceso otra vez se convertirán");
   ExpectUntouched(ConvertedTables()[11]);
 
   Sql(Table::Movbanco, "DROP TRIGGER refuse");
@@ -707,7 +729,7 @@ TEST_P(FailedCommit, RecordsAreReportedAndTheContinuedRunConvertsThem) {
   ASSERT_GE(log.size(), 2u);
   EXPECT_EQ(
       log[log.size() - 2],
-      "**** Quedaron sin convertir 5 registros de CpdocuML; al ejecutar el proceso otra vez se convertirán");
+      "**** Quedaron sin convertir 5 registros de documentos; al ejecutar el proceso otra vez se convertirán");
   const ui::MessageBox& end = screen_.messages().back().box;
   EXPECT_EQ(end.icon, ui::Icon::Exclamation);
   EXPECT_THAT(end.text,
@@ -775,9 +797,7 @@ TEST_P(DamagedRecord, IsOneErrorAndOnlyWhatAContinuedRunConvertsIsPromised) {
   Child run({"run", dir_.string(), "end"});
   ASSERT_EQ(run.Wait(), 0);
 
-  const std::string repair =
-      "; el archivo está dañado: restáurelo de la copia de respaldo o repárelo con la reparación de archivos del "
-      "sistema, y ejecute el proceso otra vez";
+  const std::string repair = "; el archivo está dañado: " + RepairWithoutCopy("DetMovML");
   std::vector<std::string> log = LastRunLines();
   auto header = std::find(log.begin(), log.end(), t.header);
   ASSERT_LT(header + 3, log.end());
@@ -788,7 +808,7 @@ TEST_P(DamagedRecord, IsOneErrorAndOnlyWhatAContinuedRunConvertsIsPromised) {
   EXPECT_EQ(header[3], ConvertedTables()[7].header);
   EXPECT_EQ(
       log[log.size() - 2],
-      "**** Quedaron sin convertir 2 registros de DetMovML; al ejecutar el proceso otra vez se "
+      "**** Quedaron sin convertir 2 registros de detalle documentos; al ejecutar el proceso otra vez se "
       "convertirán todos menos el registro dañado" +
           repair);
   EXPECT_EQ(files::test::SqlFile(path).Text("SELECT count(*) FROM progress_records"), "3");
@@ -802,14 +822,12 @@ TEST_P(DamagedRecord, IsOneErrorAndOnlyWhatAContinuedRunConvertsIsPromised) {
   ASSERT_LT(header + 2, log.end());
   EXPECT_EQ(header[1], damaged_line);
   EXPECT_EQ(header[2], ConvertedTables()[7].header);
-  EXPECT_EQ(log[log.size() - 2], "**** Quedó sin convertir 1 registro dañado de DetMovML" + repair);
+  EXPECT_EQ(log[log.size() - 2],
+            "**** Quedó sin convertir 1 registro dañado de detalle documentos" + repair);
   const std::string told = screen_.messages().back().box.text;
   EXPECT_THAT(told, HasSubstr("(DetMovML.VQF): Quedó sin convertir 1 registro. "));
-  EXPECT_THAT(
-      told,
-      HasSubstr(
-          " Restaure el archivo de la copia de respaldo o repárelo con la reparación de archivos "
-          "del sistema, y ejecute el proceso otra vez."));
+  EXPECT_THAT(told, HasSubstr(" La copia de respaldo no tiene este archivo (CopiasREC/Dadm/"
+                              "DetMovML.VQF): repárelo"));
   EXPECT_THAT(told, ::testing::Not(HasSubstr("Quite la causa")));
 
   Sql(t.key.table, "UPDATE records SET data = x'" + whole + "' WHERE id = 3");
@@ -825,6 +843,24 @@ INSTANTIATE_TEST_SUITE_P(Damages, DamagedRecord,
                                                                      : "DamagedAmount";
                          });
 
+// The question that offers to continue says what to do first about a table whose file is
+// damaged: continuing as it is would meet the damage again.
+TEST_F(ConversionSuite, ContinuationQuestionSaysWhatToDoFirstAboutADamagedFile) {
+  const std::string path = catalogue::DiskName(Table::Movbanco);
+  const uintmax_t size = fs::file_size(path);
+  fs::resize_file(path, size - 4096);
+  RunConversion();
+  screen_.Click("?BTN_EJECUTAR").Answer("Si").Answer("No");
+  EjecutaProceso();
+  EXPECT_THAT(
+      screen_.messages().back().box.text,
+      HasSubstr("\nmovimiento bancos (Movbanco.VQF): El archivo " + path + " está dañado: mide " +
+                std::to_string(size - 4096) + " bytes y debería medir " + std::to_string(size) +
+                "; antes de continuar, la copia de respaldo no tiene este archivo "
+                "(CopiasREC/Dadm/Movbanco.VQF): repárelo con la reparación de archivos "
+                "del sistema\n"));
+}
+
 TEST_F(ConversionSuite, TableHeldByAnotherStationIsOneLineAndTheContinuedRunConvertsIt) {
   Station station(FILES_TEST_HELPER, catalogue::DiskName(Table::Movbanco));
   ASSERT_TRUE(station.Holds());
@@ -835,8 +871,9 @@ TEST_F(ConversionSuite, TableHeldByAnotherStationIsOneLineAndTheContinuedRunConv
                   catalogue::DiskName(Table::Movbanco) + " está tomado por otra estación")));
   EXPECT_THAT(
       Log(),
-      Contains("**** Quedaron sin convertir 5 registros de Movbanco; al ejecutar el proceso otra "
-               "vez se convertirán"));
+      Contains(
+          "**** Quedaron sin convertir 5 registros de movimiento bancos; al ejecutar el proceso otra "
+          "vez se convertirán"));
   EXPECT_EQ(Log().size(), 18u + 2u);
   ExpectUntouched(ConvertedTables()[11]);
   station.Kill();
@@ -935,14 +972,14 @@ INSTANTIATE_TEST_SUITE_P(
             false,
             StartFault::kNone,
             "No queda espacio en el disco del archivo PATH (database or disk is full)",
-            "**** Quedaron sin convertir 5 registros de Movbanco; al ejecutar el proceso otra vez se convertirán"},
+            "**** Quedaron sin convertir 5 registros de movimiento bancos; al ejecutar el proceso otra vez se convertirán"},
         StartFault{
             "ReadOnlyFile",
             {"read-only", "PATH", "0"},
             false,
             StartFault::kNone,
             "El sistema solo permite leer el archivo PATH; no puede escribirse en él",
-            "**** Quedaron sin convertir 5 registros de Movbanco; al ejecutar el proceso otra vez se convertirán"},
+            "**** Quedaron sin convertir 5 registros de movimiento bancos; al ejecutar el proceso otra vez se convertirán"},
         StartFault{
             "HeaderRefusesWriters",
             {},
@@ -950,7 +987,7 @@ INSTANTIATE_TEST_SUITE_P(
             StartFault::kHeaderWriteVersion,
             "El archivo PATH no admite escritura: su cabecera declara una versión de formato más nueva, con la "
             "que solo puede leerse",
-            "**** Quedaron sin convertir 5 registros de Movbanco; al ejecutar el proceso otra vez se convertirán"},
+            "**** Quedaron sin convertir 5 registros de movimiento bancos; al ejecutar el proceso otra vez se convertirán"},
         StartFault{
             "RowMissingFromIndex",
             {},
@@ -958,16 +995,16 @@ INSTANTIATE_TEST_SUITE_P(
             StartFault::kRowMissingFromIndex,
             "El archivo PATH está dañado: no pasó la comprobación de integridad (el índice records_key1 "
             "tiene 4 entradas y la tabla 5 registros)",
-            "**** Quedaron sin convertir registros de Movbanco, que no pudieron contarse; el archivo está "
-            "dañado: restáurelo de la copia de respaldo o repárelo con la reparación de archivos del sistema, "
-            "y ejecute el proceso otra vez"},
+            "**** Quedaron sin convertir registros de movimiento bancos, que no pudieron contarse; el archivo está "
+            "dañado: " +
+                RepairWithoutCopy("Movbanco")},
         StartFault{
             "HeldWithReadersKeptOut",
             {},
             true,
             StartFault::kNone,
             "El archivo PATH está tomado por otra estación, que lo mantiene en una escritura",
-            "**** Quedaron sin convertir registros de Movbanco, que no pudieron contarse; al ejecutar el "
+            "**** Quedaron sin convertir registros de movimiento bancos, que no pudieron contarse; al ejecutar el "
             "proceso otra vez se convertirán"}),
     [](const ::testing::TestParamInfo<StartFault>& info) { return std::string(info.param.name); });
 
@@ -1017,11 +1054,10 @@ TEST_P(DamagedIndex, IsNamedAndNoRecordIsLeftWithAFalsePromise) {
     EXPECT_EQ(header[2], c.position + 1 < ConvertedTables().size()
                              ? std::string(ConvertedTables()[c.position + 1].header)
                              : log[log.size() - 2]);
-    EXPECT_EQ(log[log.size() - 2],
-              "**** Quedaron sin convertir registros de " + label +
-                  ", que no pudieron contarse; el archivo está dañado: restáurelo de la copia de "
-                  "respaldo o repárelo con la reparación de archivos del sistema, y ejecute el "
-                  "proceso otra vez");
+    EXPECT_EQ(
+        log[log.size() - 2],
+        "**** Quedaron sin convertir registros de " + TableDescription(t) +
+            ", que no pudieron contarse; el archivo está dañado: " + RepairWithoutCopy(label));
     EXPECT_EQ(Rows(t.key.table), rows);
     Sql(t.key.table, "REINDEX");
     ContinueAndExpectEverythingConverted({UnfinishedLine(c.position, kNotYet)});
@@ -1125,9 +1161,7 @@ class FailedRun : public ConversionSuite, public ::testing::WithParamInterface<F
 // What the box tells the person to do about a table left.
 constexpr const char* kRunAgain =
     " Quite la causa y ejecute el proceso otra vez: convertirá solo los registros que falten.";
-constexpr const char* kRepair =
-    " Restaure el archivo de la copia de respaldo o repárelo con la reparación de archivos del sistema, y ejecute el "
-    "proceso otra vez.";
+const std::string kRepair = " L" + RepairWithoutCopy("Movbanco").substr(1) + ".";
 
 // The run ends with a box of its own, not the clean run's: how many tables converted whole,
 // then the table by the name its log line gives it, with its file, what happened and what
@@ -1173,7 +1207,8 @@ TEST_P(FailedRun, EndsWithABoxThatSaysWhatIsLeftAndWhatToDo) {
   }
   EXPECT_EQ(end.text, "El proceso terminó, pero no convirtió todo: se convirtieron completas " +
                           std::to_string(c.whole) + " de las 16 tablas.\n" + undone +
-                          "\n\nEl detalle está en CopiasREC/ReconverPROC.log.");
+                          "\n\nEl detalle está en CopiasREC/ReconverPROC.log y los totales de "
+                          "control, en CopiasREC/ReconverTOT.csv.");
   // The parameters' failure is in the log too, whole in the log on disk.
   if (c.fault == RunFault::kParameters) {
     EXPECT_EQ(LogFileLines().back(), "**** " + undone.substr(1));
@@ -1185,8 +1220,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailedRunCase{
             "Missing", RunFault::kMissing, 15,
-            "\n- movimiento bancos (Movbanco.VQF): No se encontró su archivo, y se tomó como una tabla vacía. Si "
-            "la tabla tiene datos, revise que la carpeta de datos sea la correcta antes de usar el sistema."},
+            "\n- movimiento bancos (Movbanco.VQF): No se encontró su archivo. Si la tabla tiene datos, revise que "
+            "la carpeta de datos sea la correcta y ponga su archivo en PATH; luego pulse otra vez \"procesa "
+            "conversión\" y continúe la conversión: convertirá solo lo que falta."},
         FailedRunCase{
             "ReadOnly", RunFault::kReadOnly, 15,
             "\n- movimiento bancos (Movbanco.VQF): Quedaron sin convertir 5 registros. El sistema solo permite "
@@ -1196,14 +1232,14 @@ INSTANTIATE_TEST_SUITE_P(
             "CutShort", RunFault::kCutShort, 15,
             "\n- movimiento bancos (Movbanco.VQF): Quedaron sin convertir registros, que no pudieron contarse. "
             "El archivo PATH está dañado: mide CUT bytes y debería medir WHOLE." +
-                std::string(kRepair)},
+                kRepair},
         FailedRunCase{
             "Damaged", RunFault::kDamaged, 15,
             "\n- movimiento bancos (Movbanco.VQF): Quedaron sin convertir registros, que no pudieron contarse. "
             "El archivo PATH está dañado: no pasó la comprobación de integridad (el índice records_key1 no "
             "corresponde a la tabla: una entrada señala a otro registro o a ninguno, o no lleva la clave de "
             "su registro)." +
-                std::string(kRepair)},
+                kRepair},
         FailedRunCase{
             "FullDisk", RunFault::kFullDisk, 15,
             "\n- movimiento bancos (Movbanco.VQF): Quedaron sin convertir 5 registros. No queda espacio en el "
@@ -1228,6 +1264,7 @@ class LoginSession : public ConversionSuite {
     runtime::test::SetEnvironment("XDG_RUNTIME_DIR", (dir_ / "run").string());
     previous_folder_ = fs::current_path();
     fs::current_path(dir_ / "Dinarvex");
+    copias_ = dir_ / "Dinarvex" / "CopiasREC";
   }
   void TearDown() override {
     fs::current_path(previous_folder_);
@@ -1322,6 +1359,229 @@ INSTANTIATE_TEST_SUITE_P(Files, FailedWriteThenExit,
                            return std::string(info.param).ends_with("journal") ? "Journal" : "File";
                          });
 
+// A table's file that the run cannot convert, in the demo suite's layout: gone, cut to
+// half, not a database, its walked index damaged, or failing every read.
+enum class Harm { kMissing, kCutInHalf, kNotADatabase, kIndexDamaged, kUnreadable };
+
+struct LeftTableCase {
+  const char* name;
+  Harm harm;
+  bool copy_in_backup;  // a complete backup holds the file as it was
+  std::vector<std::string> child_fault;
+  std::string error;    // after the table's error prefix in the log; PATH is the file
+  std::string what;     // what the box and the totals say of the table; PATH is the file
+  std::string remedy;   // what the box and the log's last table line say to do
+  std::string figures;  // the sums and the records converted in its lines of the totals
+};
+
+void PrintTo(const LeftTableCase& c, std::ostream* os) { *os << c.name; }
+
+class LeftTable : public LoginSession, public ::testing::WithParamInterface<LeftTableCase> {
+ protected:
+  // `text` with PATH as the table's file.
+  static std::string WithPath(std::string text) {
+    const std::string path = catalogue::DiskName(Table::DetMovML);
+    for (size_t at; (at = text.find("PATH")) != std::string::npos;) text.replace(at, 4, path);
+    return text;
+  }
+};
+
+// The run in the child process, the whole program, with detalle documentos' file harmed.
+// The box, the log and the totals name the table left and say what was done to it; the
+// box and the log say what to do; the totals give no figure they do not know, and their
+// Registros sin convertir fail the accountant's check. Once the person has done what the
+// box says, the next press continues the pass, and every amount is converted once.
+TEST_P(LeftTable, IsNamedEverywhereAndWhatTheBoxSaysToDoContinuesTheRun) {
+  const LeftTableCase& c = GetParam();
+  const ConvertedTable& t = ConvertedTables()[6];
+  ASSERT_EQ(t.key.table, Table::DetMovML);
+  const std::string path = catalogue::DiskName(t.key.table);
+  const fs::path pristine = dir_ / "pristine.VQF";
+  fs::copy_file(path, pristine);
+  if (c.copy_in_backup) {
+    fs::create_directories(copias_ / "Dadm");
+    fs::copy_file(path, copias_ / "Dadm" / "DCDETALL.VQF");
+    runtime::test::WriteWholeFile((copias_ / "CopiaCompleta.txt").string(), "05/03/2026 14:07\r\n");
+  }
+  switch (c.harm) {
+    case Harm::kMissing: fs::remove(path); break;
+    case Harm::kCutInHalf: fs::resize_file(path, fs::file_size(path) / 2); break;
+    case Harm::kNotADatabase: runtime::test::WriteWholeFile(path, std::string(20000, 'x')); break;
+    case Harm::kIndexDamaged:
+      ASSERT_EQ(files::test::DamageIndex(path, 1, files::test::IndexDamage::kEntryToNoRow, 2, 1),
+                "");
+      break;
+    case Harm::kUnreadable: break;
+  }
+  std::vector<std::string> args{"program", dir_.string()};
+  args.insert(args.end(), c.child_fault.begin(), c.child_fault.end());
+  Child program(args);
+  std::string box =
+      "El proceso terminó, pero no convirtió todo: se convirtieron completas 15 de "
+      "las 16 tablas.\n\n- detalle documentos (DCDETALL.VQF): " +
+      WithPath(c.what) + " " + WithPath(c.remedy) +
+      "\n\nEl detalle está en CopiasREC/ReconverPROC.log y los totales de control, "
+      "en CopiasREC/ReconverTOT.csv.";
+  std::replace(box.begin(), box.end(), '\n', ' ');  // as the child prints it
+  EXPECT_THAT(Told(program), ::testing::ElementsAre("¿Desea ejecutar este proceso?", box,
+                                                    "¿Seguro desea salir de la aplicación?"));
+
+  const std::vector<std::string> log = LogFileLines();
+  const auto header = std::find(log.begin(), log.end(), t.header);
+  ASSERT_LT(header + 2, log.end());
+  EXPECT_EQ(header[1], t.error_prefix + WithPath(c.error));
+  EXPECT_EQ(header[2],
+            c.harm == Harm::kMissing ? "   <--- ARCHIVO VACIO --->" : ConvertedTables()[7].header);
+  std::string remedy = WithPath(c.remedy);
+  remedy[0] = static_cast<char>(std::tolower(remedy[0]));
+  remedy.pop_back();  // its full stop
+  const std::string left =
+      c.harm == Harm::kMissing
+          ? "**** Quedó sin convertir detalle documentos: no se encontró su archivo; " + remedy
+          : "**** Quedaron sin convertir registros de detalle documentos, que no pudieron "
+            "contarse" +
+                (c.remedy.starts_with("Quite") ? "; al ejecutar el proceso otra vez se convertirán"
+                                               : "; el archivo está dañado: " + remedy);
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[log.size() - 2], left);
+  EXPECT_THAT(log, Contains("Totales de detalle documentos (DCDETALL.VQF): " +
+                            std::string(c.figures == ";;;;;" ? "no se pudieron leer de su archivo"
+                                                             : "0 registros convertidos, sin "
+                                                               "convertir no se sabe; montos antes "
+                                                               "0,00, después 0,00, diferencia de "
+                                                               "redondeo 0,0000000")));
+
+  // The table's lines give what is known and why the rest is not; only theirs lack the 0
+  // that the accountant's check asks of every line.
+  std::vector<std::string> csv = LinesOfFile("ReconverTOT.csv");
+  ASSERT_FALSE(csv.empty());
+  csv.erase(csv.begin());
+  std::vector<std::string> left_unconverted;
+  for (const std::string& line : csv) {
+    if (!line.starts_with("detalle documentos;")) {
+      EXPECT_THAT(line, ::testing::EndsWith(";0;"));
+      continue;
+    }
+    left_unconverted.push_back(line);
+    const std::string field = line.substr(0, line.find(';', line.find(';') + 1) + 1);
+    EXPECT_EQ(line.substr(field.size()),
+              line.substr(field.size(), line.find(';', field.size()) - field.size()) + ";" +
+                  c.figures + ";;" + WithPath(c.what));
+  }
+  EXPECT_EQ(left_unconverted.size(), t.amounts.size());
+
+  // What the box says, done: the file taken back (or put in place, or the cause gone).
+  if (c.harm != Harm::kUnreadable) {
+    fs::remove(path);
+    fs::copy_file(c.copy_in_backup ? copias_ / "Dadm" / "DCDETALL.VQF" : pristine, path);
+  }
+  screen_.Type("?GLO:CODUSER", "DEMO")
+      .Tab()
+      .Type("?LOC:CLAVE", "demo123")
+      .Tab()
+      .Click("?BTN_INICIAR");
+  screen_.Click("?BTN_PROCESO")
+      .Click("?BTN_EJECUTAR")
+      .Answer("Si")
+      .Answer("Si")
+      .Answer("Aceptar")
+      .CloseBox();
+  screen_.Click("?SALIR").Answer("Si");
+  EXPECT_EQ(RunProgram(&Main), 0);
+  EXPECT_THAT(screen_.errors(), ::testing::IsEmpty());
+  ASSERT_EQ(screen_.messages().size(), 4u);
+  EXPECT_THAT(screen_.messages()[1].box.text,
+              HasSubstr("\ndetalle documentos (DCDETALL.VQF): sin convertir: la conversión no "
+                        "llegó a esta tabla o no pudo escribir en ella\n"));
+  EXPECT_EQ(screen_.messages()[2].box.text, "Fin del proceso");
+  for (const ConvertedTable& each : ConvertedTables()) ExpectConverted(each);
+  ExpectTotals(before_);
+}
+
+// What the box says to do about a damaged file of the backup's.
+constexpr const char* kCopyBack =
+    "Copie solo este archivo de la copia de respaldo del 05/03/2026 a las 14:07, "
+    "CopiasREC/Dadm/DCDETALL.VQF, sobre PATH (o repárelo con la reparación de archivos del "
+    "sistema); luego pulse otra vez \"procesa conversión\" y continúe la conversión: convertirá "
+    "solo lo que falta.";
+constexpr const char* kUncounted = "Quedaron sin convertir registros, que no pudieron contarse. ";
+constexpr const char* kUnknown = ";;;;;";
+constexpr const char* kNoneConverted = "0,00;0,00;0,0000000;0,0000000;0;0";
+
+INSTANTIATE_TEST_SUITE_P(
+    Harms, LeftTable,
+    ::testing::Values(
+        LeftTableCase{"Missing",
+                      Harm::kMissing,
+                      true,
+                      {},
+                      "No se encuentra el archivo PATH",
+                      "No se encontró su archivo.",
+                      "Si la tabla tiene datos, copie su archivo de la copia de respaldo del "
+                      "05/03/2026 a las 14:07, CopiasREC/Dadm/DCDETALL.VQF, a PATH; luego pulse "
+                      "otra vez \"procesa conversión\" y continúe la conversión: convertirá solo "
+                      "lo que falta.",
+                      kUnknown},
+        LeftTableCase{"MissingFromTheBackupToo",
+                      Harm::kMissing,
+                      false,
+                      {},
+                      "No se encuentra el archivo PATH",
+                      "No se encontró su archivo.",
+                      "Si la tabla tiene datos, revise que la carpeta de datos sea la correcta y "
+                      "ponga su archivo en PATH; luego pulse otra vez \"procesa conversión\" y "
+                      "continúe la conversión: convertirá solo lo que falta.",
+                      kUnknown},
+        LeftTableCase{
+            "CutInHalf",
+            Harm::kCutInHalf,
+            true,
+            {},
+            "El archivo PATH está dañado o no es un archivo de datos (database disk image is "
+            "malformed)",
+            std::string(kUncounted) +
+                "El archivo PATH está dañado o no es un archivo de datos (database disk image is "
+                "malformed).",
+            kCopyBack,
+            kUnknown},
+        LeftTableCase{
+            "NotADatabase",
+            Harm::kNotADatabase,
+            true,
+            {},
+            "El archivo PATH está dañado o no es un archivo de datos (file is not a database)",
+            std::string(kUncounted) +
+                "El archivo PATH está dañado o no es un archivo de datos (file is not a database).",
+            kCopyBack,
+            kUnknown},
+        LeftTableCase{
+            "IndexDamaged",
+            Harm::kIndexDamaged,
+            true,
+            {},
+            "El archivo PATH está dañado: no pasó la comprobación de integridad (el índice "
+            "records_key1 no corresponde a la tabla: una entrada señala a otro registro o a "
+            "ninguno, o no lleva la clave de su registro)",
+            std::string(kUncounted) +
+                "El archivo PATH está dañado: no pasó la comprobación de integridad (el índice "
+                "records_key1 no corresponde a la tabla: una entrada señala a otro registro o a "
+                "ninguno, o no lleva la clave de su registro).",
+            kCopyBack,
+            kNoneConverted},
+        LeftTableCase{
+            "Unreadable",
+            Harm::kUnreadable,
+            true,
+            {"read-error", "DCDETALL.VQF", "0"},
+            "Error de sistema de archivos en PATH (disk I/O error)",
+            std::string(kUncounted) + "Error de sistema de archivos en PATH (disk I/O error).",
+            "Quite la causa y ejecute el proceso otra vez: convertirá solo los "
+            "registros que falten.",
+            kUnknown}),
+    [](const ::testing::TestParamInfo<LeftTableCase>& info) {
+      return std::string(info.param.name);
+    });
+
 // What a run tells its report when no window watches it.
 class RecordedReport : public ConversionReport {
  public:
@@ -1337,7 +1597,8 @@ class RecordedReport : public ConversionReport {
 };
 
 // The run divides by the factor it is handed, whatever GLO:FACTORC holds, and needs no
-// window: servidores' five records hold 0, 999.99, 1000, 1500 and 1499.99.
+// window: servidores' five records hold 0, 999.99, 1000, 1500 and 1499.99. The control
+// totals divide by it, and the parameters record names it.
 TEST_F(ConversionSuite, RunWithoutAWindowDividesByTheFactorItIsGiven) {
   RecordedReport report;
   const RunOutcome outcome =
@@ -1349,6 +1610,15 @@ TEST_F(ConversionSuite, RunWithoutAWindowDividesByTheFactorItIsGiven) {
     amounts.push_back(AmountText(record.data(), catalogue::SVD::MONTOCOMISION));
   }
   EXPECT_THAT(amounts, ::testing::UnorderedElementsAre("0.01", "0.01", "1", "1.5", "1.5"));
+  ExpectTotals(before_, 1000);
+  EXPECT_THAT(LinesOfFile("ReconverTOT.csv"),
+              Contains("servidores;Servidores.VQF;SVD:MONTOCOMISION;4999,98;4,02;4,9999800;"
+                       "-0,9799800;2;5;0;"));
+  const std::vector<uint8_t> parameters = Parameters();
+  EXPECT_EQ(AmountText(parameters.data(), catalogue::PAR::FACTORCONVERSION), "1000");
+  EXPECT_EQ(runtime::ReadCStringField(parameters.data() + catalogue::PAR::NOMBREMONEDA.offset,
+                                      catalogue::PAR::NOMBREMONEDA.size),
+            "BsS");
   EXPECT_EQ(report.records, 16 * kRecordsPerTable);
   EXPECT_THAT(report.log, ::testing::ElementsAreArray(CleanLog({})));
   EXPECT_THAT(report.status, StartsWith("*** Fin del Procesamiento "));

@@ -29,28 +29,27 @@ int ReadParameters() {
   return catalogue::FileOf(catalogue::Table::ParameML)->Get(catalogue::PAR::KEYPAR01.index);
 }
 
-bool HoldsNewCurrency() {
+bool HoldsNewCurrency(const runtime::Decimal& factor) {
   if (OpenParametersFile() != files::kNoError || ReadParameters() != files::kNoError) return false;
   const uint8_t* record = catalogue::RecordOf(catalogue::Table::ParameML);
   const std::string currency =
       runtime::ReadCStringField(record + NOMBREMONEDA.offset, NOMBREMONEDA.size);
   return runtime::Clip(currency) == kNewCurrency &&
-         catalogue::GetDecimal(FACTORCONVERSION) == runtime::Decimal::FromInt(kNewFactor);
+         catalogue::GetDecimal(FACTORCONVERSION) == factor;
 }
 
 std::string ParametersFileName() {
   return runtime::FileNameOf(catalogue::DiskName(catalogue::Table::ParameML));
 }
 
-std::string NewCurrencyText() {
-  return "la moneda " + std::string(kNewCurrency) + " y el factor " + std::to_string(kNewFactor);
+std::string NewCurrencyText(const runtime::Decimal& factor) {
+  return "la moneda " + std::string(kNewCurrency) + " y el factor " + factor.ToText();
 }
 
-bool SetNewCurrency() {
+bool SetNewCurrency(const runtime::Decimal& factor) {
   uint8_t* record = catalogue::RecordOf(catalogue::Table::ParameML);
   record[catalogue::PAR::RECONVERSION.offset] = 0;
-  const bool stored =
-      catalogue::SetDecimal(FACTORCONVERSION, runtime::Decimal::FromInt(kNewFactor));
+  const bool stored = catalogue::SetDecimal(FACTORCONVERSION, factor);
   runtime::WriteCStringField(record + NOMBREMONEDA.offset, NOMBREMONEDA.size, kNewCurrency);
   return stored;
 }

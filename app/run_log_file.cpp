@@ -5,15 +5,14 @@
 namespace app {
 
 constexpr const char* kFolder = "CopiasREC";
-constexpr const char* kPath = "CopiasREC/ReconverPROC.log";
 
 bool RunLogFile::Open() {
   runtime::Env* const env = runtime::Env::Default();
   runtime::MakeFolders(env, kFolder);
   int cause = 0;
-  if (env->OpenForAppending(kPath, &file_, &cause) == runtime::kNoError) return true;
-  error_ =
-      std::string("No se puede escribir ") + kPath + " (" + runtime::SystemErrorText(cause) + ")";
+  if (env->OpenForAppending(kRunLogPath, &file_, &cause) == runtime::kNoError) return true;
+  error_ = std::string("No se puede escribir ") + kRunLogPath + " (" +
+           runtime::SystemErrorText(cause) + ")";
   return false;
 }
 

@@ -12,6 +12,9 @@
 
 namespace app {
 
+// Where the log is written, in the program's folder.
+inline constexpr const char* kRunLogPath = "CopiasREC/ReconverPROC.log";
+
 class RunLogFile {
  public:
   RunLogFile() = default;

@@ -338,7 +338,7 @@ vez: convertirá solo los registros que falten."
 - inventario (IVPROSER.VQF): Quedaron sin convertir $inventory registros. El archivo $suite/Dadm/IVPROSER.VQF $held
 - servidores (CFSERVID.VQF): Quedaron sin convertir $servers registros. El archivo $suite/Dadm/CFSERVID.VQF $held
 
-El detalle está en CopiasREC/ReconverPROC.log."
+El detalle está en CopiasREC/ReconverPROC.log y los totales de control, en CopiasREC/ReconverTOT.csv."
   xdotool key Return
   timeout 20 sh -c "until [ \"\$(sqlite3 '$suite/Dadm/CFPARAME.VQF' \"SELECT instr(data, CAST('BsS' AS BLOB)) > 0 FROM records\")\" = 1 ]; do sleep 0.2; done" ||
     fail "the run did not write the parameters"

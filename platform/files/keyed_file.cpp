@@ -618,7 +618,13 @@ class KeyedFile::Impl final : public CommitGroupOwner, public GroupHooks {
     if (int rc = TakeOpenShare(env_, path_, mode, recover_seconds_, &errors_, &lock_file_);
         rc != kNoError)
       return rc;
-    if (int rc = OpenConnection(env_, path_, &errors_, &db_); rc != kNoError) return rc;
+    if (int rc = OpenConnection(env_, path_, &errors_, &db_); rc != kNoError) {
+      // Setting the journal mode reads the header: a file that is not a database, or not a
+      // whole one, is refused here already.
+      *refused_as_damaged =
+          db_ != nullptr && MeansDamage(SqliteCode{sqlite3_extended_errcode(db_)});
+      return rc;
+    }
     // Reading the layout also rolls back what a crashed writer left half done.
     std::string difference;
     SqliteCode rc = CompareLayout(db_, layout_, &difference);

@@ -48,8 +48,8 @@ TEST_F(KeyedFileOpenTest, AFileOfAnotherLayoutIsRefused) {
   EXPECT_EQ(t.file.Records(), 1);
 }
 
-// Damaged files: not a database, empty, cut short, a page overwritten. Each gives 90 and
-// the file's bytes stay as they were.
+// Damaged files: not a database, empty, cut short, a page overwritten. Each gives 90, an
+// Open that refuses one leaves the instance Damaged(), and the file's bytes stay as they were.
 TEST_F(KeyedFileOpenTest, ADamagedFileGivesFileSystemErrorAndIsNotWritten) {
   const std::string garbage = folder_.In("BASURA.VQF");
   runtime::test::WriteWholeFile(garbage, std::string(5000, 'x'));
@@ -75,6 +75,9 @@ TEST_F(KeyedFileOpenTest, ADamagedFileGivesFileSystemErrorAndIsNotWritten) {
     Table d;
     int rc = d.file.Open(path);
     std::string detail = d.file.Detail();
+    if (rc != 0) {
+      EXPECT_TRUE(d.file.Damaged()) << path << ": " << detail;
+    }
     if (rc == 0) {  // damage deeper than the layout shows on the first walk or write
       rc = d.file.SetStart(test::kCode);
       while (rc == 0 && !d.file.Eof()) {
