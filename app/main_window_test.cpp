@@ -208,6 +208,20 @@ TEST_F(MainWindowTest, EnterMovesOnInTheFieldsAndPressesTheButton) {
   EXPECT_EQ(Status(), kLoggedIn);
 }
 
+// A second Return typed at the backup button before the first opened the backup window is
+// not kept for the main window: once the backup window closes, the main window takes the
+// next action (the exit), and the backup window does not open again.
+TEST_F(MainWindowTest, AReturnTypedAheadDoesNotOpenTheBackupWindowAgain) {
+  Login("DEMO", "demo123");
+  screen_.Keys({ui::key::Enter, ui::key::Enter}).CloseBox().Click("?SALIR").Answer("Si");
+  Run();
+  EXPECT_THAT(screen_.errors(), testing::IsEmpty());
+  ASSERT_NE(screen_.Shown("Dinarvex$Dinvx003"), nullptr);
+  ASSERT_EQ(screen_.messages().size(), 1u);
+  EXPECT_EQ(screen_.messages()[0].box.text, "¿Seguro desea salir de la aplicación?");
+  EXPECT_TRUE(screen_.ScriptDone());
+}
+
 TEST_F(MainWindowTest, NoToTheExitQuestionKeepsTheWindowAsItWas) {
   screen_.Type("?GLO:CODUSER", "DEMO").Tab().Click("?SALIR").Answer("No");
   screen_.Type("?LOC:CLAVE", "demo123").Tab().Click("?BTN_INICIAR").Click("?SALIR").Answer("Si");

@@ -1,5 +1,6 @@
 #include "platform/ui/window.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/runtime/cp1252.h"
@@ -12,6 +13,12 @@ namespace {
 size_t PictureWidth(const std::string& picture) {
   if (picture.size() < 2 || (picture[0] != 's' && picture[0] != 'S')) return 0;
   return std::strtoul(picture.c_str() + 1, nullptr, 10);
+}
+
+// The open windows of this thread in the order they opened; the last one takes the input.
+std::vector<Window*>& OpenWindows() {
+  thread_local std::vector<Window*> windows;
+  return windows;
 }
 
 }  // namespace
@@ -34,6 +41,12 @@ Window::~Window() { Close(); }
 
 void Window::Open() {
   if (open_) return;
+  // The window this one opens over takes no input until it closes. Keys typed at it and not
+  // yet taken go: taken once it takes input again, they would act on a later state of it
+  // (a Return that opened this window would open it once more).
+  std::vector<Window*>& windows = OpenWindows();
+  if (!windows.empty()) windows.back()->keys_.clear();
+  windows.push_back(this);
   Display();
   open_ = true;
   backend_.Open(*this);
@@ -45,8 +58,11 @@ void Window::Open() {
 void Window::Close() {
   if (!open_) return;
   open_ = false;
+  std::erase(OpenWindows(), this);
   backend_.Close(*this);
 }
+
+bool Window::TakesInput() const { return open_ && OpenWindows().back() == this; }
 
 bool Window::NextEvent() {
   while (open_) {
@@ -84,7 +100,9 @@ int Window::Ask() {
 }
 
 void Window::PressKey(int code) { keys_.push_back(code); }
-void Window::QueueKey(int code) { keys_.push_back(code); }
+void Window::QueueKey(int code) {
+  if (TakesInput()) keys_.push_back(code);
+}
 
 void Window::Post(int event, int control) { Queue(event, control); }
 

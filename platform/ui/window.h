@@ -4,7 +4,8 @@
 // text box that the person typed into since it was last accepted or displayed accepts it
 // (its use variable takes what was typed, then Accepted); a control that takes the focus gets
 // Selected; a pressed button gets Accepted. Alerted keys come back as AlertKey events instead of
-// their own action.
+// their own action. A window opened over another blocks it until it closes: only the window
+// opened last takes the person's keys and clicks.
 #pragma once
 
 #include <deque>
@@ -57,6 +58,8 @@ class Window {
   // Takes the window off the screen; NextEvent answers false from then on.
   void Close();
   bool IsOpen() const { return open_; }
+  // Open, and no window opened after it is still open.
+  bool TakesInput() const;
 
   // Waits for the next event; false once the window is closed.
   bool NextEvent();
@@ -93,6 +96,7 @@ class Window {
   const std::vector<std::string>& Rows(int control) const;
   int Row(int control) const;  // the chosen row, 0 when none
   void TakeInput(const Input& input);
+  // A keystroke of the person's; dropped while the window does not take input.
   void QueueKey(int code);
   bool KeysWaiting() const { return !keys_.empty(); }
 

@@ -153,6 +153,32 @@ TEST(WindowEvents, OnlyTypedFieldsAreAcceptedAndASelectionOvertakenIsDropped) {
   }
 }
 
+// A window opened over another blocks it: the keys typed at it and not yet taken go, and
+// it takes none until the window over it closes; then it takes keys again.
+TEST(WindowInput, AWindowUnderAnotherTakesNoKeysAndKeepsNoneForLater) {
+  HeadlessBackend screen;
+  Fixture f;
+  Window under(f.Described());
+  under.Open();
+  under.QueueKey('a');
+  ASSERT_TRUE(under.Keyboard());
+  {
+    Window over(f.Described());
+    over.Open();
+    EXPECT_FALSE(under.TakesInput());
+    EXPECT_TRUE(over.TakesInput());
+    EXPECT_FALSE(under.Keyboard());
+    under.QueueKey(key::Enter);
+    EXPECT_FALSE(under.Keyboard());
+    over.QueueKey('b');
+    EXPECT_EQ(over.Ask(), 'b');
+  }
+  EXPECT_TRUE(under.TakesInput());
+  EXPECT_FALSE(under.Keyboard());
+  under.QueueKey('c');
+  EXPECT_EQ(under.Ask(), 'c');
+}
+
 TEST(WindowEvents, PostedEventsComeAfterTheWaitingOnesAndSelectSelects) {
   HeadlessBackend screen;
   screen.Click("?OK");
