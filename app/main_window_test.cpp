@@ -173,8 +173,9 @@ struct GoingBackCase {
 class GoingBackTest : public MainWindowTest, public testing::WithParamInterface<GoingBackCase> {};
 
 // Back in the user code, by a click or by Shift+Tab, the window waits for the user code:
-// the focus stays where the person put it, both fields are empty, "Iniciar sesión" is off
-// and the status line does not ask for it.
+// the focus stays where the person put it, both fields are empty and "Iniciar sesión" is
+// off. The status line keeps what the last step said: a password typed and left by a click
+// was taken first, and asked for the button.
 TEST_P(GoingBackTest, FocusStaysInTheUserCodeAndTheWindowWaitsForIt) {
   GetParam().script(screen_);
   Run();
@@ -199,7 +200,13 @@ INSTANTIATE_TEST_SUITE_P(
                       [](ui::HeadlessBackend& s) {
                         s.Type("?GLO:CODUSER", "DEMO").Tab().Keys({ui::key::ShiftTab});
                       },
-                      "Usuario registrado exitosamente"}),
+                      "Usuario registrado exitosamente"},
+        GoingBackCase{"ClickRightAfterTypingAPassword",
+                      [](ui::HeadlessBackend& s) {
+                        s.Type("?GLO:CODUSER", "DEMO").Tab().Type("?LOC:CLAVE", "demo123");
+                        s.Click("?GLO:CODUSER");
+                      },
+                      "Pulse \"Iniciar sesión\" para validar"}),
     [](const testing::TestParamInfo<GoingBackCase>& info) { return std::string(info.param.what); });
 
 TEST_F(MainWindowTest, EnterMovesOnInTheFieldsAndPressesTheButton) {

@@ -139,8 +139,9 @@ case_status_line() {
   status_is logged_in "Opcione una operación debajo"
 }
 
-# Back in the user code after a wrong password (a click) and after a found user
-# (Shift+Tab): the login group looks as in a fresh window, whose focus is in the user code.
+# Back in the user code after a wrong password (a click), after a found user (Shift+Tab)
+# and right after a password was typed (a click, which clears both fields at once): the
+# login group looks as in a fresh window, whose focus is in the user code.
 case_focus_back() {
   start_program
   login DEMO otra
@@ -153,6 +154,10 @@ case_focus_back() {
   check_area back_by_shift_tab "$main" main "$login_group" "?LOC:MENSAJE="
   enter DEMO Tab
   status_is typed_where_the_focus_is "Usuario registrado exitosamente"
+  enter demo123
+  click "$main" "$user_code"
+  shot back_after_password_screen
+  check_area back_after_password "$main" main "$login_group" "?LOC:MENSAJE="
 }
 
 open_backup_window() {

@@ -120,9 +120,9 @@ class Window {
   bool Editable(int control) const;
   int NextFocus(int from, int step) const;
   bool Alerted(int code) const;
-  void Queue(int event, int control);
+  void Queue(int event, int control, bool moved = false);
   void TakeKey(int code);
-  void MoveFocus(int to);
+  void MoveFocus(int to, bool by_tab = false);
   void SetFocus(int to);
   void AcceptOnLeaving();
   void Choose(int control, int row);
@@ -138,6 +138,9 @@ class Window {
   struct Pending {
     int event;
     int control;
+    // A Selected of a focus moved on by Tab, or given on opening: a control selected before
+    // it comes round overtakes it.
+    bool moved;
   };
   std::deque<Pending> events_;
   std::deque<int> keys_;
