@@ -5,8 +5,8 @@
 # only that text there. The screenshots stay in the output folder; `screenshots` leaves one
 # of every window there for a person to look at. Skips (77) where no X server can be started.
 #   screen_test.sh SOURCE_FOLDER BUILD_FOLDER OUTPUT_FOLDER CASE
-# CASE: status_line, calc, second_copy, focus_back, blocked_window, boxes, two_stations or
-# screenshots.
+# CASE: status_line, calc, second_copy, focus_back, blocked_window, library_box, boxes,
+# two_stations or screenshots.
 set -eu
 source=$1
 build=$2
@@ -419,6 +419,17 @@ nothing_opens() {
     ! xdotool search --onlyvisible --name "$title" >/dev/null ||
       fail "a window titled $title opened: the main window took what it was given while blocked (see $1.png)"
   done
+}
+
+# A message of the class library reaches the screen in a box: the program's start-up and
+# screen around a main window that reads a table's record before opening its file.
+case_library_box() {
+  (cd "$out/suite/Dinarvex" && exec "$build/app/library_message") >>"$out/program.out" 2>&1 &
+  program_pid=$!
+  check_box library_message "^Error de uso de archivo\$" error "&Aceptar" 1 \
+    "Se intentó usar el archivo (ParameML) antes de abrirlo"
+  xdotool key Return
+  wait "$program_pid" || fail "the program ended with $? after its box"
 }
 
 # new_window PATTERN: waits for a shown window whose title matches and that is not one of
