@@ -38,6 +38,9 @@ ui::ControlDescription LogList(const char* name, const std::vector<std::string>*
 
 }  // namespace
 
+// Each name in the help texts is a file or folder as it lies on disk: the texts invite the
+// person to run the script by hand and to read its log, and a name of none would send them
+// looking for nothing.
 std::string BackupHelp() {
   return "Este proceso copia todos los archivos .VQF contenidos en los directorios de datos de los "
          "subsistemas Administrativo, Contabilidad y Nómina del sistema a los directorios Dadm, DCon01 y "

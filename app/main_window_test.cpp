@@ -173,8 +173,9 @@ struct GoingBackCase {
 class GoingBackTest : public MainWindowTest, public testing::WithParamInterface<GoingBackCase> {};
 
 // Back in the user code, by a click or by Shift+Tab, the window waits for the user code:
-// the focus stays where the person put it, both fields are empty, "Iniciar sesión" is off
-// and the status line does not ask for it.
+// the focus stays where the person put it, both fields are empty and "Iniciar sesión" is
+// off. The status line keeps what the last step said: a password typed and left by a click
+// was taken first, and asked for the button.
 TEST_P(GoingBackTest, FocusStaysInTheUserCodeAndTheWindowWaitsForIt) {
   GetParam().script(screen_);
   Run();
@@ -199,13 +200,33 @@ INSTANTIATE_TEST_SUITE_P(
                       [](ui::HeadlessBackend& s) {
                         s.Type("?GLO:CODUSER", "DEMO").Tab().Keys({ui::key::ShiftTab});
                       },
-                      "Usuario registrado exitosamente"}),
+                      "Usuario registrado exitosamente"},
+        GoingBackCase{"ClickRightAfterTypingAPassword",
+                      [](ui::HeadlessBackend& s) {
+                        s.Type("?GLO:CODUSER", "DEMO").Tab().Type("?LOC:CLAVE", "demo123");
+                        s.Click("?GLO:CODUSER");
+                      },
+                      "Pulse \"Iniciar sesión\" para validar"}),
     [](const testing::TestParamInfo<GoingBackCase>& info) { return std::string(info.param.what); });
 
 TEST_F(MainWindowTest, EnterMovesOnInTheFieldsAndPressesTheButton) {
   screen_.Type("?GLO:CODUSER", "DEMO").Enter().Type("?LOC:CLAVE", "demo123").Enter().Enter();
   Run();
   EXPECT_EQ(Status(), kLoggedIn);
+}
+
+// A second Return typed at the backup button before the first opened the backup window is
+// not kept for the main window: once the backup window closes, the main window takes the
+// next action (the exit), and the backup window does not open again.
+TEST_F(MainWindowTest, AReturnTypedAheadDoesNotOpenTheBackupWindowAgain) {
+  Login("DEMO", "demo123");
+  screen_.Keys({ui::key::Enter, ui::key::Enter}).CloseBox().Click("?SALIR").Answer("Si");
+  Run();
+  EXPECT_THAT(screen_.errors(), testing::IsEmpty());
+  ASSERT_NE(screen_.Shown("Dinarvex$Dinvx003"), nullptr);
+  ASSERT_EQ(screen_.messages().size(), 1u);
+  EXPECT_EQ(screen_.messages()[0].box.text, "¿Seguro desea salir de la aplicación?");
+  EXPECT_TRUE(screen_.ScriptDone());
 }
 
 TEST_F(MainWindowTest, NoToTheExitQuestionKeepsTheWindowAsItWas) {

@@ -8,12 +8,22 @@
 #include "app/suite_jobs.h"
 #include "app/suite_settings.h"
 #include "catalogue/catalogue.h"
+#include "platform/library/window_manager.h"
 #include "platform/runtime/paths.h"
 #include "platform/runtime/single_instance.h"
 
 namespace app {
+namespace {
+
+library::WindowMessages window_messages;
+
+}  // namespace
 
 void ProgramaPrincipal(WindowProcedure main_window) {
+  // Every message of the class library (a file it cannot create or open, a write it could
+  // not make, a field check, a related record) reaches the person in a message box.
+  ErrorManagerGlobal->SetDisplay(&window_messages);
+
   FuzzyMatcherGlobal->Init();
   FuzzyMatcherGlobal->SetOption(library::FuzzyMatcher::kNoCase, true);
   FuzzyMatcherGlobal->SetOption(library::FuzzyMatcher::kWordOnly, false);

@@ -14,6 +14,8 @@
 #include "app/program_run.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/disk_names.h"
+#include "catalogue/generated/fields.h"
+#include "catalogue/table_managers.h"
 #include "platform/library/window_manager.h"
 #include "platform/runtime/paths.h"
 #include "platform/runtime/single_instance.h"
@@ -51,6 +53,12 @@ void RecordingMain() {
   seen.store_open = IniStoreGlobal->IsOpen();
   seen.no_case = FuzzyMatcherGlobal->IsOn(library::FuzzyMatcher::kNoCase);
   seen.word_only = FuzzyMatcherGlobal->IsOn(library::FuzzyMatcher::kWordOnly);
+}
+
+// Reads the parameters record through the table's file manager without opening it first,
+// which the class library reports through the program's error manager.
+void ReadsBeforeOpening() {
+  catalogue::FileManagerOf(Table::ParameML)->TryFetch(catalogue::PAR::KEYPAR01.index);
 }
 
 // A suite folder with the program folder below it, made the current folder, and a runtime
@@ -110,6 +118,20 @@ TEST_F(ProgramTest, StartsNamesTheFilesRunsMainAndShutsDown) {
   EXPECT_EQ(catalogue::FileManagerOf(Table::ParameML), nullptr);
   EXPECT_FALSE(IniStoreGlobal.has_value());
   EXPECT_FALSE(ErrorManagerGlobal.has_value());
+}
+
+// Start-up gives the error manager the window layer's boxes: a message of the class
+// library reaches the screen, with its title and its fault's icon.
+TEST_F(ProgramTest, TheClassLibrarysMessagesShowInBoxes) {
+  ASSERT_EQ(tools::WriteDemoSuite(tools::StandardDemo(suite_.string())), "");
+  ui::HeadlessBackend screen;
+  EXPECT_EQ(RunProgram(&ReadsBeforeOpening), 0);
+  ASSERT_EQ(screen.messages().size(), 1u);
+  const ui::MessageBox& box = screen.messages()[0].box;
+  EXPECT_EQ(box.caption, "Error de uso de archivo");
+  EXPECT_EQ(box.text, "Se intentó usar el archivo (ParameML) antes de abrirlo");
+  EXPECT_EQ(box.icon, ui::Icon::Error);
+  EXPECT_EQ(box.buttons, std::vector<std::string>{std::string(ui::kOkButton)});
 }
 
 TEST_F(ProgramTest, SecondCopyHaltsBeforeMainAndWritesNothing) {

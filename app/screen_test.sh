@@ -5,7 +5,8 @@
 # only that text there. The screenshots stay in the output folder; `screenshots` leaves one
 # of every window there for a person to look at. Skips (77) where no X server can be started.
 #   screen_test.sh SOURCE_FOLDER BUILD_FOLDER OUTPUT_FOLDER CASE
-# CASE: status_line, calc, second_copy, focus_back, boxes, two_stations or screenshots.
+# CASE: status_line, calc, second_copy, focus_back, blocked_window, library_box, boxes,
+# two_stations or screenshots.
 set -eu
 source=$1
 build=$2
@@ -17,8 +18,11 @@ sample_program=$build/app/window_sample
 status_line="10 326 500 22"  # the main window's ?LOC:MENSAJE
 login_group="4 160 512 165"  # the main window's login group with its caption
 user_code="130 204"          # a point inside the main window's ?GLO:CODUSER
+backup_button="130 373"      # a point inside the main window's ?BTN_BACKUP
 amount="530 597"             # a point inside the backup window's ?MONTOX
 calc="666 597"               # the backup window's "Calc"
+close_backup="940 597"       # the backup window's "cerrar"
+exit_button="460 411"        # the main window's "salir"
 run_button="110 163"         # the conversion window's "procesa conversión"
 converted="706 584 160 26"   # the backup window's ?MONTOS
 
@@ -26,7 +30,7 @@ converted="706 584 160 26"   # the backup window's ?MONTOS
 
 # The whole screen into $out/$1.png.
 shot() {
-  xwd -root -silent | convert xwd:- "$out/$1.png"
+  screen_shot "$out/$1.png"
 }
 
 # crop NAME WINDOW X Y W H: that area of the window, from a fresh screenshot, into NAME.png.
@@ -135,8 +139,9 @@ case_status_line() {
   status_is logged_in "Opcione una operación debajo"
 }
 
-# Back in the user code after a wrong password (a click) and after a found user
-# (Shift+Tab): the login group looks as in a fresh window, whose focus is in the user code.
+# Back in the user code after a wrong password (a click), after a found user (Shift+Tab)
+# and right after a password was typed (a click, which clears both fields at once): the
+# login group looks as in a fresh window, whose focus is in the user code.
 case_focus_back() {
   start_program
   login DEMO otra
@@ -149,6 +154,10 @@ case_focus_back() {
   check_area back_by_shift_tab "$main" main "$login_group" "?LOC:MENSAJE="
   enter DEMO Tab
   status_is typed_where_the_focus_is "Usuario registrado exitosamente"
+  enter demo123
+  click "$main" "$user_code"
+  shot back_after_password_screen
+  check_area back_after_password "$main" main "$login_group" "?LOC:MENSAJE="
 }
 
 open_backup_window() {
@@ -364,6 +373,65 @@ servidores (CFSERVID.VQF): sin convertir: la conversión no llegó a esta tabla 
   xdotool key Tab space  # No
 }
 
+# The main window under the backup window, and under a box, takes no keys and no clicks: a
+# Return and a click on its backup button meanwhile do nothing, neither then nor once the
+# window or box over it has gone; after that the main window takes keys again.
+case_blocked_window() {
+  open_backup_window
+  # Side by side, so that the clicks land on the main window itself.
+  xdotool windowmove "$main" 0 0 windowmove "$backup" 560 0
+  sleep 0.5
+  given_while_blocked
+  [ "$(xdotool search --onlyvisible --name '^Copia de respaldo' | wc -l)" = 1 ] ||
+    fail "a second backup window opened over the first"
+  shot blocked_by_backup_window
+  click "$backup" "$close_backup"
+  nothing_opens blocked_by_backup_window_gone
+  click "$main" "$exit_button"
+  wait_window "^Confirmar"
+  box=$win
+  xdotool windowmove "$box" 700 0
+  given_while_blocked
+  shot blocked_by_box
+  keyboard_to "$box"
+  xdotool key Return  # No
+  nothing_opens blocked_by_box_gone
+  keyboard_to "$main"
+  xdotool key Return  # salir, which has the focus
+  wait_window "^Confirmar"
+  echo "ok: the blocked main window took nothing, and takes keys again"
+}
+
+# A Return and a click on the backup button, given to the main window.
+given_while_blocked() {
+  xdotool windowfocus "$main"
+  sleep 0.3
+  xdotool key Return
+  click "$main" "$backup_button"
+  sleep 0.5
+}
+
+# nothing_opens NAME: no backup window and no box shows within two seconds (NAME.png).
+nothing_opens() {
+  sleep 2
+  shot "$1"
+  for title in "^Copia de respaldo" "^Confirmar"; do
+    ! xdotool search --onlyvisible --name "$title" >/dev/null ||
+      fail "a window titled $title opened: the main window took what it was given while blocked (see $1.png)"
+  done
+}
+
+# A message of the class library reaches the screen in a box: the program's start-up and
+# screen around a main window that reads a table's record before opening its file.
+case_library_box() {
+  (cd "$out/suite/Dinarvex" && exec "$build/app/library_message") >>"$out/program.out" 2>&1 &
+  program_pid=$!
+  check_box library_message "^Error de uso de archivo\$" error "&Aceptar" 1 \
+    "Se intentó usar el archivo (ParameML) antes de abrirlo"
+  xdotool key Return
+  wait "$program_pid" || fail "the program ended with $? after its box"
+}
+
 # new_window PATTERN: waits for a shown window whose title matches and that is not one of
 # $taken; sets `win` to it and adds it to $taken.
 new_window() {
@@ -466,4 +534,5 @@ export LSAN_OPTIONS="suppressions=$source/platform/ui/fltk/lsan_suppressions.txt
 screen=1280x1024x24
 [ "$case" = boxes ] && screen=1024x768x24
 [ "$case" = two_stations ] && screen=1600x1024x24
+[ "$case" = blocked_window ] && screen=1600x1024x24
 timeout 150 xvfb-run -a -s "-screen 0 $screen" "$0" "$source" "$build" "$out" "$case" --session

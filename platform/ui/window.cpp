@@ -1,5 +1,6 @@
 #include "platform/ui/window.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/runtime/cp1252.h"
@@ -12,6 +13,12 @@ namespace {
 size_t PictureWidth(const std::string& picture) {
   if (picture.size() < 2 || (picture[0] != 's' && picture[0] != 'S')) return 0;
   return std::strtoul(picture.c_str() + 1, nullptr, 10);
+}
+
+// The open windows of this thread in the order they opened; the last one takes the input.
+std::vector<Window*>& OpenWindows() {
+  thread_local std::vector<Window*> windows;
+  return windows;
 }
 
 }  // namespace
@@ -34,28 +41,43 @@ Window::~Window() { Close(); }
 
 void Window::Open() {
   if (open_) return;
+  // The window this one opens over takes no input until it closes. Keys typed at it and not
+  // yet taken go: taken once it takes input again, they would act on a later state of it
+  // (a Return that opened this window would open it once more).
+  std::vector<Window*>& windows = OpenWindows();
+  if (!windows.empty()) windows.back()->keys_.clear();
+  windows.push_back(this);
   Display();
   open_ = true;
   backend_.Open(*this);
   Queue(event::OpenWindow, 0);
   SetFocus(NextFocus(0, 1));
-  if (focus_ != 0) Queue(event::Selected, focus_);
+  if (focus_ != 0) Queue(event::Selected, focus_, true);
 }
 
 void Window::Close() {
   if (!open_) return;
   open_ = false;
+  std::erase(OpenWindows(), this);
   backend_.Close(*this);
 }
+
+bool Window::TakesInput() const { return open_ && OpenWindows().back() == this; }
 
 bool Window::NextEvent() {
   while (open_) {
     if (!events_.empty()) {
       const Pending next = events_.front();
       events_.pop_front();
-      // A control that was given the focus and lost it again before its Selected came
-      // round (a handler selected another meanwhile) is not selected any more.
-      if (next.event == event::Selected && next.control != focus_) continue;
+      // The focus went elsewhere before this Selected came round. A move by Tab gives way
+      // to the control selected meanwhile. A control the person clicked or the program
+      // selected takes the focus back, so that each choice is acted on in the order made: a
+      // click on another field right after typing into one gives the typed field's Accepted,
+      // whatever its handler selects, and then the clicked field's Selected.
+      if (next.event == event::Selected && next.control != focus_) {
+        if (next.moved || !TakesFocus(next.control) || !Usable(next.control)) continue;
+        SetFocus(next.control);
+      }
       event_ = next.event;
       field_ = next.control;
       return true;
@@ -84,7 +106,9 @@ int Window::Ask() {
 }
 
 void Window::PressKey(int code) { keys_.push_back(code); }
-void Window::QueueKey(int code) { keys_.push_back(code); }
+void Window::QueueKey(int code) {
+  if (TakesInput()) keys_.push_back(code);
+}
 
 void Window::Post(int event, int control) { Queue(event, control); }
 
@@ -258,7 +282,9 @@ bool Window::Alerted(int code) const {
   return false;
 }
 
-void Window::Queue(int event, int control) { events_.push_back({event, control}); }
+void Window::Queue(int event, int control, bool moved) {
+  events_.push_back({event, control, moved});
+}
 
 void Window::TakeKey(int code) {
   keycode_ = code;
@@ -273,7 +299,7 @@ void Window::TakeKey(int code) {
     case key::ShiftTab: {
       const int to = NextFocus(focus_, code == key::Tab ? 1 : -1);
       if (to == focus_) AcceptOnLeaving();  // the only control that takes the focus
-      if (to != 0) MoveFocus(to);
+      if (to != 0) MoveFocus(to, true);
       return;
     }
     case key::Enter:
@@ -292,11 +318,11 @@ void Window::TakeKey(int code) {
 }
 
 // The person moves the focus: the control left is accepted, the one reached is selected.
-void Window::MoveFocus(int to) {
+void Window::MoveFocus(int to, bool by_tab) {
   if (focus_ == to) return;
   AcceptOnLeaving();
   SetFocus(to);
-  Queue(event::Selected, to);
+  Queue(event::Selected, to, by_tab);
 }
 
 void Window::SetFocus(int to) {

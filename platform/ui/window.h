@@ -4,7 +4,8 @@
 // text box that the person typed into since it was last accepted or displayed accepts it
 // (its use variable takes what was typed, then Accepted); a control that takes the focus gets
 // Selected; a pressed button gets Accepted. Alerted keys come back as AlertKey events instead of
-// their own action.
+// their own action. A window opened over another blocks it until it closes: only the window
+// opened last takes the person's keys and clicks.
 #pragma once
 
 #include <deque>
@@ -57,6 +58,8 @@ class Window {
   // Takes the window off the screen; NextEvent answers false from then on.
   void Close();
   bool IsOpen() const { return open_; }
+  // Open, and no window opened after it is still open.
+  bool TakesInput() const;
 
   // Waits for the next event; false once the window is closed.
   bool NextEvent();
@@ -93,6 +96,7 @@ class Window {
   const std::vector<std::string>& Rows(int control) const;
   int Row(int control) const;  // the chosen row, 0 when none
   void TakeInput(const Input& input);
+  // A keystroke of the person's; dropped while the window does not take input.
   void QueueKey(int code);
   bool KeysWaiting() const { return !keys_.empty(); }
 
@@ -116,9 +120,9 @@ class Window {
   bool Editable(int control) const;
   int NextFocus(int from, int step) const;
   bool Alerted(int code) const;
-  void Queue(int event, int control);
+  void Queue(int event, int control, bool moved = false);
   void TakeKey(int code);
-  void MoveFocus(int to);
+  void MoveFocus(int to, bool by_tab = false);
   void SetFocus(int to);
   void AcceptOnLeaving();
   void Choose(int control, int row);
@@ -134,6 +138,9 @@ class Window {
   struct Pending {
     int event;
     int control;
+    // A Selected of a focus moved on by Tab, or given on opening: a control selected before
+    // it comes round overtakes it.
+    bool moved;
   };
   std::deque<Pending> events_;
   std::deque<int> keys_;

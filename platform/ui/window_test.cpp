@@ -127,7 +127,7 @@ TEST(WindowEvents, LeavingAnEntryAcceptsWhatWasTypedBeforeTheNextControlIsSelect
 }
 
 // Going back over a field is a move, not an entry; and a handler that selects another
-// control while the person's move waits wins, the move's Selected is dropped.
+// control while the person's move by Tab waits wins, the move's Selected is dropped.
 TEST(WindowEvents, OnlyTypedFieldsAreAcceptedAndASelectionOvertakenIsDropped) {
   {
     HeadlessBackend screen;
@@ -151,6 +151,51 @@ TEST(WindowEvents, OnlyTypedFieldsAreAcceptedAndASelectionOvertakenIsDropped) {
                                     Pair(event::CloseWindow, 0)));
     EXPECT_EQ(window.Focus(), 6);
   }
+}
+
+// A click is the person's choice of a control: a handler of the field left that selects
+// another does not drop it. Each Selected comes in the order the choices were made and
+// takes the focus with it, the handler's last.
+TEST(WindowEvents, AClickedControlIsSelectedThoughAHandlerSelectedAnotherMeanwhile) {
+  HeadlessBackend screen;
+  screen.Type("?NOMBRE", "x").Click("?CODIGO");
+  Fixture f;
+  Window window(f.Described());
+  std::vector<int> focus_when_selected;
+  const Events events = Play(window, [&](Window& w) {
+    if (w.Accepted() == 1) w.Select(2);
+    if (w.Event() == event::Selected) focus_when_selected.push_back(w.Focus());
+  });
+  EXPECT_THAT(events, ElementsAre(Pair(event::OpenWindow, 0), Pair(event::Selected, 1),
+                                  Pair(event::Accepted, 1), Pair(event::Selected, 6),
+                                  Pair(event::Selected, 2), Pair(event::CloseWindow, 0)));
+  EXPECT_THAT(focus_when_selected, ElementsAre(1, 6, 2));
+}
+
+// A window opened over another blocks it: the keys typed at it and not yet taken go, and
+// it takes none until the window over it closes; then it takes keys again.
+TEST(WindowInput, AWindowUnderAnotherTakesNoKeysAndKeepsNoneForLater) {
+  HeadlessBackend screen;
+  Fixture f;
+  Window under(f.Described());
+  under.Open();
+  under.QueueKey('a');
+  ASSERT_TRUE(under.Keyboard());
+  {
+    Window over(f.Described());
+    over.Open();
+    EXPECT_FALSE(under.TakesInput());
+    EXPECT_TRUE(over.TakesInput());
+    EXPECT_FALSE(under.Keyboard());
+    under.QueueKey(key::Enter);
+    EXPECT_FALSE(under.Keyboard());
+    over.QueueKey('b');
+    EXPECT_EQ(over.Ask(), 'b');
+  }
+  EXPECT_TRUE(under.TakesInput());
+  EXPECT_FALSE(under.Keyboard());
+  under.QueueKey('c');
+  EXPECT_EQ(under.Ask(), 'c');
 }
 
 TEST(WindowEvents, PostedEventsComeAfterTheWaitingOnesAndSelectSelects) {

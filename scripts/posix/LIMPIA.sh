@@ -1,6 +1,8 @@
 #!/bin/sh
 # Clean-up of the backup folder it is run from: deletes the copies in Dadm, DCon01 and
 # DNom and leaves both logs empty.
+# The logs emptied are the ones in this folder, where the copy scripts write them and
+# the program reads them: the folder above it holds no log.
 echo '==================================='
 echo 'LIMPIA VALORES'
 echo '==================================='

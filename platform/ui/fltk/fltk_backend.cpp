@@ -213,7 +213,9 @@ struct FltkBackend::Screen {
   std::deque<Input> pending;
 
   Fl_Widget* widget(int control) const { return widgets[control - 1]; }
-  void Push(Input input) { pending.push_back(std::move(input)); }
+  void Push(Input input) {
+    if (model->TakesInput()) pending.push_back(std::move(input));
+  }
 };
 
 namespace {
@@ -265,20 +267,45 @@ FltkBackend::Screen* ScreenOf(Fl_Widget* widget) {
   return it == Frames().end() ? nullptr : it->second;
 }
 
-// Every keystroke at a window of the program passes here first. Tab and Enter go to the
-// model; so does any key while others wait there, so that keys typed ahead keep their
-// order and can be thrown away. Other keys go to the widgets as usual.
+// A message box is on the screen: the modal window in front is none of the program's
+// windows. FLTK knows it from the moment the box is shown to the moment it hides, so that a
+// click handled in the same turn as the key that answered the box reaches its window.
+bool BoxShown() { return Fl::modal() != nullptr && Frames().find(Fl::modal()) == Frames().end(); }
+
+// What a person does with the keyboard or the mouse.
+bool IsInput(int event) {
+  switch (event) {
+    case FL_PUSH:
+    case FL_RELEASE:
+    case FL_DRAG:
+    case FL_MOUSEWHEEL:
+    case FL_KEYBOARD:
+    case FL_KEYUP:
+    case FL_SHORTCUT:
+    case FL_PASTE:
+    case FL_CLOSE: return true;
+    default: return false;
+  }
+}
+
+// Every event at a window of the program passes here first. A window under a nested window
+// or a message box takes nothing: a key typed at it would wait in its model and act once it
+// takes input again, and a Return given to the main window would open the backup window
+// again as soon as it closed. Tab and Enter go to the model; so does any key while others
+// wait there, so that keys typed ahead keep their order and can be thrown away. Other keys
+// go to the widgets as usual.
 int Dispatch(int event, Fl_Window* window) {
-  if (event == FL_KEYBOARD && window != nullptr) {
-    const auto it = Frames().find(window);
-    if (it != Frames().end()) {
-      const int code = KeyCode();
-      const int plain = code & ~key::Shift;
-      const bool special = plain == key::Tab || plain == key::Enter;
-      if (code != 0 && (special || gathering_keys || it->second->model->KeysWaiting())) {
-        it->second->model->QueueKey(code);
-        return 1;
-      }
+  const auto it = window != nullptr ? Frames().find(window) : Frames().end();
+  if (it != Frames().end() && IsInput(event) && (!it->second->model->TakesInput() || BoxShown())) {
+    return 0;
+  }
+  if (event == FL_KEYBOARD && it != Frames().end()) {
+    const int code = KeyCode();
+    const int plain = code & ~key::Shift;
+    const bool special = plain == key::Tab || plain == key::Enter;
+    if (code != 0 && (special || gathering_keys || it->second->model->KeysWaiting())) {
+      it->second->model->QueueKey(code);
+      return 1;
     }
   }
   return Fl::handle_(event, window);
@@ -423,6 +450,9 @@ void FltkBackend::Open(Window& window) {
   s->shown.assign(described.controls.size(), std::string(1, '\0'));  // nothing shown yet
   s->shown_rows.assign(described.controls.size(), {});
   s->frame->set_modal();  // a window opened over another takes all the input
+  // What the person did at the windows it opens over and they have not taken yet goes, as
+  // the keys waiting in their models do.
+  for (auto& [model, other] : screens_) other->pending.clear();
   Frames()[s->frame.get()] = s.get();
   Screen& screen = *s;
   screens_[&window] = std::move(s);
