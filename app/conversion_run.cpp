@@ -235,6 +235,8 @@ class ConversionRun {
       return true;
     }
     NoteError(error);
+    // The line ends in the record layer's Spanish account of the failure, which names the
+    // file and its cause: the driver's English text alone tells the operator neither.
     const std::string line = t.error_prefix + t.record_text(record) + t.separator + error;
     Status(line);
     AddLog(line);
