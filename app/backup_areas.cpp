@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/backup_set.h"
+#include "app/file_code_text.h"
 #include "catalogue/catalogue.h"
 #include "platform/files/errors.h"
 #include "platform/files/file_check.h"
@@ -131,8 +132,7 @@ std::string QuietFiles::Take(const std::vector<std::string>& paths) {
     }
     if (rc != files::kNoError) {
       holds_.clear();
-      return "No se pudo reservar el archivo " + path + " (" + std::string(files::ErrorText(rc)) +
-             ").";
+      return "No se pudo reservar el archivo " + path + " (" + FileCodeText(rc) + ").";
     }
     std::string detail;
     if (files::SettleLeftoverJournal(path, &detail) != files::kNoError) {

@@ -42,10 +42,6 @@ std::string FolderText(catalogue::Folder folder) {
   return {};
 }
 
-// The payroll tables, the accounting users table and the two agenda tables (rows 107 to
-// 111) are named only with the area-paths switch on.
-bool NeedsAreaPaths(const catalogue::DiskFile& file) { return file.row >= 107 && file.row <= 111; }
-
 }  // namespace
 
 std::string DataRoot() {
@@ -66,7 +62,7 @@ std::string SetDataRoot() {
 
 std::string NameDiskFiles() {
   for (const catalogue::DiskFile& file : catalogue::DiskFiles()) {
-    if (NeedsAreaPaths(file) && DCT::USAAREAS != 1) continue;
+    if (file.area_paths && DCT::USAAREAS != 1) continue;
     const std::string name = runtime::JoinPath(FolderOf(file.folder), file.file);
     const size_t max_chars = catalogue::NameVariableOf(file.table)->size() - 1;
     if (runtime::CharCount(name) > max_chars) {

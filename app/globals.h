@@ -69,13 +69,15 @@ extern CStringVar<20> CODUSER;
 extern CStringVar<125> RUTADATOS;
 extern CStringVar<125> RUTADATOSNOMINA;
 extern CStringVar<126> RUTADATOSCONTABILIDAD;
+extern CStringVar<7> ESTACION;  // the station's name, which the suite's hold records
+// The suite's other settings, read at start-up as every program of the suite reads its
+// settings file; this program uses none of them.
 extern uint8_t COPIAS;
 extern StringVar<20> TIPOFACTURA;
 extern CStringVar<125> REPORTES;
 extern CStringVar<81> FOTOS;
 extern uint8_t CHEQUEFACTURA;
 extern CStringVar<255> RUTATRANSFER;
-extern CStringVar<7> ESTACION;
 extern uint8_t USACAJA;
 }  // namespace GLO
 

@@ -25,6 +25,9 @@ struct DiskFile {
   const char* file;  // "CFPARAME.VQF"
   Folder folder;
   Table table;  // the table that owns the name variable; its aliases share it
+  // Named only with the area-paths switch on (DCT:USAAREAS): the payroll tables, the
+  // accounting users table and the two agenda tables.
+  bool area_paths = false;
 };
 
 // The suite's disk files, in the order start-up names them.

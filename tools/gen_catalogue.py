@@ -256,8 +256,9 @@ def disk_files_source(dictionary):
            '#include "catalogue/disk_names.h"\n\nnamespace catalogue {\nnamespace {\n\n',
            "constexpr DiskFile kFiles[] = {\n"]
     for row in dictionary["disk_files"]:
-        out.append("    {%d, %s, Folder::%s, Table::%s},\n" % (
-            row["row"], c_string(row["file"]), FOLDERS[row["folder"]], row["tables"][0]))
+        out.append("    {%d, %s, Folder::%s, Table::%s%s},\n" % (
+            row["row"], c_string(row["file"]), FOLDERS[row["folder"]], row["tables"][0],
+            ", true" if row.get("area_paths") else ""))
     out.append("};\n\n}  // namespace\n\n"
                "std::span<const DiskFile> DiskFiles() { return kFiles; }\n\n"
                "}  // namespace catalogue\n")
