@@ -1,7 +1,7 @@
 #include "app/module_hooks.h"
 
 #include "app/globals.h"
-#include "app/program_run.h"
+#include "app/program_thread.h"
 #include "catalogue/catalogue.h"
 #include "platform/library/window_manager.h"
 

@@ -42,6 +42,11 @@ std::string ParametersFileName() {
   return runtime::FileNameOf(catalogue::DiskName(catalogue::Table::ParameML));
 }
 
+std::string BesideParameters(const std::string& name) {
+  const std::string parameters = catalogue::DiskName(catalogue::Table::ParameML);
+  return parameters.substr(0, parameters.size() - runtime::FileNameOf(parameters).size()) + name;
+}
+
 std::string NewCurrencyText(const runtime::Decimal& factor) {
   return "la moneda " + std::string(kNewCurrency) + " y el factor " + factor.ToText();
 }

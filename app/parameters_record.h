@@ -17,6 +17,9 @@ inline constexpr std::string_view kNewCurrency = "BsS";
 
 // The parameters table's file name, as messages name it.
 std::string ParametersFileName();
+// `name` beside the parameters table's file: in the administrative data folder, which every
+// station that converts shares (the program folders may be one per station).
+std::string BesideParameters(const std::string& name);
 
 // "la moneda BsS y el factor 100000", as the messages about the parameters say it.
 std::string NewCurrencyText(const runtime::Decimal& factor);

@@ -8,18 +8,9 @@
 namespace app {
 namespace {
 
-struct ProgramHalt {
-  int code;
-};
-
 std::atomic<int> last_thread_number{1};
-thread_local int this_thread_number = 1;  // the thread that runs main() is the first
 
 }  // namespace
-
-int ThreadNumber() { return this_thread_number; }
-
-void Halt(int code) { throw ProgramHalt{code}; }
 
 int RunProgram(WindowProcedure main_window) {
   int code = 0;
@@ -38,7 +29,7 @@ int RunProgram(WindowProcedure main_window) {
 std::thread StartThread(std::function<void()> body) {
   const int number = ++last_thread_number;
   return std::thread([number, body = std::move(body)] {
-    this_thread_number = number;
+    SetThreadNumber(number);
     MainModuleThreadInit();
     body();
     MainModuleThreadKill();

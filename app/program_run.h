@@ -6,9 +6,9 @@
 #include <functional>
 #include <thread>
 
-namespace app {
+#include "app/program_thread.h"
 
-using WindowProcedure = void (*)();
+namespace app {
 
 // Runs the whole program with `main_window` as its window procedure "Main" and returns
 // the process's exit code.
@@ -17,12 +17,5 @@ int RunProgram(WindowProcedure main_window);
 // Starts a further thread that runs `body` between the thread-start and thread-end hooks,
 // so that it has its own window globals and catalogue (with its table files).
 std::thread StartThread(std::function<void()> body);
-
-// THREAD(): the calling thread's number; 1 for the program's first thread.
-int ThreadNumber();
-
-// HALT(code): ends the program in order from anywhere in the program main: the first
-// thread's end and the module's end still run. Implemented by unwinding to RunProgram.
-[[noreturn]] void Halt(int code);
 
 }  // namespace app

@@ -1,7 +1,7 @@
 // The program main: start-up, the run of the window procedure "Main", shutdown.
 #pragma once
 
-#include "app/program_run.h"
+#include "app/program_thread.h"
 
 namespace app {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "app/file_code_text.h"
-#include "app/suite_jobs.h"
+#include "app/parameters_record.h"
 #include "platform/files/errors.h"
 #include "platform/files/file_check.h"
 #include "platform/runtime/env.h"
@@ -18,9 +18,7 @@ constexpr const char* kCopyEnding = ".rest";
 // At most this many files are named in a text; the rest are counted.
 constexpr size_t kNamesTold = 8;
 
-std::string RecordPath() {
-  return runtime::JoinPath(runtime::FolderOf(SuiteHoldPath()), kRecordName);
-}
+std::string RecordPath() { return BesideParameters(kRecordName); }
 
 // One line a file: its identity ("-" when it was missing), a tab, its path.
 std::string Line(const std::string& path) {

@@ -7,6 +7,7 @@
 #include "app/backup_set.h"
 #include "app/file_code_text.h"
 #include "app/globals.h"
+#include "app/parameters_record.h"
 #include "app/restore_left.h"
 #include "catalogue/disk_names.h"
 #include "platform/files/errors.h"
@@ -19,8 +20,6 @@
 namespace app {
 namespace {
 
-// Beside the parameters record, in the administrative data folder, which every station
-// that converts shares: the program folders (and their CopiasREC) may be one per station.
 constexpr const char* kHoldFileName = "RECONVERSION.LCK";
 
 // The jobs as the hold's file names them, which are also the words of the messages.
@@ -78,11 +77,7 @@ bool SettledUntouchedRestore(files::SuiteHold& hold) {
 
 }  // namespace
 
-std::string SuiteHoldPath() {
-  const std::string parameters = catalogue::DiskName(catalogue::Table::ParameML);
-  return parameters.substr(0, parameters.size() - runtime::FileNameOf(parameters).size()) +
-         kHoldFileName;
-}
+std::string SuiteHoldPath() { return BesideParameters(kHoldFileName); }
 
 std::string RestoreToRepeat(const files::SuiteJob& job) {
   const RestoreLeft left = ReadRestoreLeft();
