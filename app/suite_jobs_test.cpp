@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -18,7 +19,7 @@
 #include "app/backup_set.h"
 #include "app/ejecuta_bckrest.h"
 #include "app/ejecuta_proceso.h"
-#include "app/suite_fixture.h"
+#include "app/testing/jobs_fixture.h"
 #include "platform/files/suite_hold.h"
 #include "platform/runtime/test_support.h"
 #include "platform/ui/headless/headless_backend.h"
@@ -63,6 +64,15 @@ struct KilledJob {
   Ending ending;
 };
 
+// "COPIAR_SIGKILL_to_the_program": the job's button without "?BTN_", and how it was ended.
+void PrintTo(const KilledJob& c, std::ostream* os) {
+  std::string name = std::string(c.button).substr(5) + "_" + runtime::test::EndingName(c.ending);
+  for (char& ch : name) {
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  }
+  *os << name;
+}
+
 class JobKilled : public AmountBackup, public ::testing::WithParamInterface<KilledJob> {};
 
 // A backup or a restore whose program is ended in its copies, however it is ended: its
@@ -103,14 +113,7 @@ std::vector<KilledJob> EveryJobAndEnding() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, JobKilled, ::testing::ValuesIn(EveryJobAndEnding()),
-                         [](const ::testing::TestParamInfo<KilledJob>& info) {
-                           std::string name = std::string(info.param.button).substr(5) + "_" +
-                                              runtime::test::EndingName(info.param.ending);
-                           for (char& c : name) {
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           }
-                           return name;
-                         });
+                         ::testing::PrintToStringParamName());
 
 // The program and everything in its process group killed while its restore puts the
 // copies in place: what it replaced stays replaced, nothing else changes, and the next
@@ -180,6 +183,8 @@ struct UnusableBackup {
   bool copies_whole;  // the copies the restore left beside the data are whole
 };
 
+void PrintTo(const UnusableBackup& c, std::ostream* os) { *os << c.name; }
+
 class CutShortRestore : public AmountBackup,
                         public ::testing::WithParamInterface<UnusableBackup> {};
 
@@ -248,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
                        [](const fs::path& backup) { fs::remove_all(backup / "Dadm"); }, true},
         UnusableBackup{"CopiesBesideNotWholeEither",
                        [](const fs::path& backup) { fs::remove_all(backup / "Dadm"); }, false}),
-    [](const ::testing::TestParamInfo<UnusableBackup>& info) { return info.param.name; });
+    ::testing::PrintToStringParamName());
 
 struct LockFileChange {
   const char* name;
@@ -270,6 +275,11 @@ struct LockFileCase {
   const char* button;  // the job of the station that holds the suite
   LockFileChange change;
 };
+
+// "EJECUTAR_Deleted": the job's button without "?BTN_", and what befell the lock file.
+void PrintTo(const LockFileCase& c, std::ostream* os) {
+  *os << std::string(c.button).substr(5) << "_" << c.change.name;
+}
 
 class LockFileTakenAway : public AmountBackup, public ::testing::WithParamInterface<LockFileCase> {
  protected:
@@ -339,10 +349,7 @@ std::vector<LockFileCase> EveryLockFileCase() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, LockFileTakenAway, ::testing::ValuesIn(EveryLockFileCase()),
-                         [](const ::testing::TestParamInfo<LockFileCase>& info) {
-                           return std::string(info.param.button).substr(5) + "_" +
-                                  info.param.change.name;
-                         });
+                         ::testing::PrintToStringParamName());
 
 // A station whose lock file was deleted, and whose name another program then keeps (one
 // that neither waits nor gives way): within seconds its job stops where it can and says
