@@ -59,6 +59,9 @@ void ExpectConvertedOnce(const fs::path& pristine, const fs::path& converted) {
 constexpr const char* kStarted =
     "[0-9]{2}/[0-9]{2}/[0-9]{4} a las [0-9]{2}:[0-9]{2}[AP]M en la estación [^ ]+";
 
+// The programs of other stations, and this one, on the demo suite.
+class Stations : public AmountBackup {};
+
 struct KilledJob {
   const char* button;
   Ending ending;
@@ -119,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Endings, JobKilled, ::testing::ValuesIn(EveryJobAndEndi
 // copies in place: what it replaced stays replaced, nothing else changes, and the next
 // start names the mix. Nothing but a restore runs; the repeated restore brings back exactly
 // the backup, and a conversion after it stays converted.
-TEST_F(AmountBackup, ARestoreKilledWithItsGroupInItsRenamesIsRepeatedAndNothingUndoesLaterWork) {
+TEST_F(Stations, ARestoreKilledWithItsGroupInItsRenamesIsRepeatedAndNothingUndoesLaterWork) {
   const std::vector<std::string> backed_up = BackUp();
   ChangeAmounts("1.23");
   KillProgramInItsScript("?BTN_RESTAURAR", Ending::kKillGroup, "mv", 6, "wait");
@@ -156,7 +159,7 @@ TEST_F(AmountBackup, ARestoreKilledWithItsGroupInItsRenamesIsRepeatedAndNothingU
 
 // Killed at the restore's question, or after it while it holds the files before the first
 // copy: no job is left recorded, the next start says nothing of it, and every job runs.
-TEST_F(AmountBackup, ARestoreKilledBeforeItsCopiesLeavesNothingUnfinished) {
+TEST_F(Stations, ARestoreKilledBeforeItsCopiesLeavesNothingUnfinished) {
   BackUp();
   ChangeAmounts("1.23");
   const std::vector<std::string> changed = Amounts();
@@ -355,7 +358,7 @@ INSTANTIATE_TEST_SUITE_P(Changes, LockFileTakenAway, ::testing::ValuesIn(EveryLo
 // that neither waits nor gives way): within seconds its job stops where it can and says
 // why. A conversion leaves the rest to a continued run, which converts every amount once; a
 // backup is not put in place, and the previous one stays complete.
-TEST_F(AmountBackup, AJobWhoseHoldIsLostStopsAndSaysWhy) {
+TEST_F(Stations, AJobWhoseHoldIsLostStopsAndSaysWhy) {
   const std::string lost =
       "El archivo " + SuiteHoldPath() +
       ", que impide que dos estaciones trabajen a la vez con todos los datos, fue borrado o "
@@ -417,7 +420,7 @@ TEST_F(AmountBackup, AJobWhoseHoldIsLostStopsAndSaysWhy) {
 
 // A job's last box left open at one station: the hold is free already, and another station
 // may run its job.
-TEST_F(AmountBackup, AJobsLastBoxLeftOpenHoldsNothing) {
+TEST_F(Stations, AJobsLastBoxLeftOpenHoldsNothing) {
   struct Case {
     const char* button;
     const char* box;
