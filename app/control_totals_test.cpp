@@ -30,12 +30,24 @@ const ConvertedTable& Conbanco() {
 // 12345678901234567890123 hundredths: a sum no 64-bit integer holds.
 constexpr Int128 kLarge = Int128{1234567890123456789} * 10000 + 123;
 
+// The table's file could not be read: nothing of what the pass did to it is known.
+TableTotals Unread() {
+  TableTotals totals;
+  totals.table = &Conbanco();
+  totals.file = "BACOMPRO.VQF";
+  totals.note = "El archivo \"BACOMPRO;1\" está dañado.";
+  return totals;
+}
+
 // What a pass converted of the table: -1500.00 to -0.02 in the first field, kLarge
 // hundredths to 1234567890123456.79 in the second, seven amounts made 0.01.
 TableTotals Converted() {
   const ConvertedTable& t = Conbanco();
   const std::vector<std::string> names = TotalNames(t);
-  TableTotals totals{.table = &t, .file = "BACOMPRO.VQF", .converted = 5, .left = 0};
+  TableTotals totals = Unread();
+  totals.converted = 5;
+  totals.left = 0;
+  totals.note = "";
   totals.sums = {{names[0], -150000},
                  {names[1], -2},
                  {names[2], 0},
@@ -43,13 +55,6 @@ TableTotals Converted() {
                  {names[4], Int128{123456789012345679}},
                  {names[5], 7}};
   return totals;
-}
-
-// The table's file could not be read: nothing of what the pass did to it is known.
-TableTotals Unread() {
-  return {.table = &Conbanco(),
-          .file = "BACOMPRO.VQF",
-          .note = "El archivo \"BACOMPRO;1\" está dañado."};
 }
 
 TEST(ControlTotals, CsvGivesEveryFigureToTheDigitWithTheDecimalComma) {

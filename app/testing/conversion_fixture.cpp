@@ -5,6 +5,7 @@
 
 #include "app/globals.h"
 #include "app/main_window.h"
+#include "app/parameters_record.h"
 #include "app/testing/fixture_amounts.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/disk_names.h"
@@ -293,6 +294,59 @@ void ConversionSuite::ExpectTotals(const Records& before, int factor) {
                         "Registros sin convertir;Observación");
   csv.erase(csv.begin());
   EXPECT_THAT(csv, ::testing::ElementsAreArray(expected));
+}
+
+RunOutcome ConversionRun::Run(const RunKind& kind) {
+  report_ = RecordedReport();
+  const RunOutcome outcome = EjecutaReconversion(kind, GLO::FACTORC, report_);
+  EXPECT_THAT(screen_.messages(), ::testing::IsEmpty()) << "the run showed a box itself";
+  return outcome;
+}
+
+RunOutcome ConversionRun::Continue() {
+  const SuiteProgress progress = ReadSuiteProgress();
+  EXPECT_FALSE(progress.pass.empty());
+  return Run(RunKind{progress.pass, progress.replaces, true});
+}
+
+void ConversionRun::ContinueAndExpectEverythingConverted(const std::vector<std::string>& unfinished,
+                                                         bool parameters_written) {
+  EXPECT_THAT(ReadSuiteProgress().unfinished, ::testing::ElementsAreArray(unfinished));
+  EXPECT_EQ(HoldsNewCurrency(GLO::FACTORC), parameters_written);
+  const RunOutcome outcome = Continue();
+  EXPECT_TRUE(outcome.whole) << outcome.undone;
+  EXPECT_THAT(report_.log,
+              ::testing::Contains(::testing::StartsWith("Continúa la conversión que comenzó el ")));
+  for (const ConvertedTable& t : ConvertedTables()) ExpectConverted(t);
+  ExpectNewCurrency(Parameters());
+}
+
+void ConversionRun::ExpectFinished() {
+  const SuiteProgress progress = ReadSuiteProgress();
+  EXPECT_TRUE(progress.tables_complete);
+  EXPECT_THAT(progress.unfinished, ::testing::IsEmpty());
+  EXPECT_TRUE(HoldsNewCurrency(GLO::FACTORC));
+}
+
+std::vector<std::string> ConversionRun::LinesOf(const std::string& header) const {
+  const std::vector<std::string>& log = report_.log;
+  std::vector<std::string> lines;
+  auto line = std::find(log.begin(), log.end(), header);
+  EXPECT_NE(line, log.end()) << header;
+  if (line == log.end()) return lines;
+  for (++line; line != log.end() && (*line)[0] != '+' && !line->starts_with("*** Fin"); ++line) {
+    lines.push_back(*line);
+  }
+  return lines;
+}
+
+std::vector<std::string> ConversionRun::LastRunLines() {
+  const std::vector<std::string> log = LogFileLines();
+  auto start = log.end();
+  for (auto line = log.begin(); line != log.end(); ++line) {
+    if (line->starts_with("Comienza el proceso")) start = line;
+  }
+  return {start, log.end()};
 }
 
 void LoginSession::SetUp() {

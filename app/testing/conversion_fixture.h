@@ -1,7 +1,7 @@
 // What the conversion's tests share: the demo suite with the sixteen converted tables
 // written anew with records whose amounts the tests know the conversion of, the catalogue
-// of this thread over it, and the checks of what a run did to every record, its log and its
-// control totals.
+// of this thread over it, the checks of what a run did to every record, its log and its
+// control totals, and the run with no window.
 #pragma once
 
 #include <gmock/gmock.h>
@@ -11,8 +11,11 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "app/conversion_progress.h"
+#include "app/conversion_run.h"
 #include "app/conversion_tables.h"
 #include "app/testing/suite_folder.h"
 #include "catalogue/field_ref.h"
@@ -121,6 +124,45 @@ class ConversionSuite : public ::testing::Test {
   std::filesystem::path copias_;  // the program's folder CopiasREC
   ui::HeadlessBackend screen_;
   Records before_;
+};
+
+// What a run tells its report when no window watches it.
+class RecordedReport : public ConversionReport {
+ public:
+  void Log(std::string_view line) override { log.emplace_back(line); }
+  void Status(std::string_view line) override { status.emplace_back(line); }
+  void Show() override {}
+  void ShowStatus() override {}
+  void RecordDone() override { ++records; }
+
+  std::vector<std::string> log;
+  std::vector<std::string> status;  // every text the status line was given
+  int records = 0;
+};
+
+// The run with no window, as the conversion window starts it once a person has said "Si".
+class ConversionRun : public ConversionSuite {
+ protected:
+  RunOutcome Run(const RunKind& kind);
+  RunOutcome RunNewPass() { return Run(RunKind{NewPass(), "", false}); }
+  // The pass the tables' files show unfinished, continued.
+  RunOutcome Continue();
+
+  // The files show the pass unfinished, with a line for each table of `unfinished` and the
+  // parameters record written or not; the continued run converts every record of every
+  // table once and writes the parameters record.
+  void ContinueAndExpectEverythingConverted(const std::vector<std::string>& unfinished,
+                                            bool parameters_written = true);
+  // The pass is finished: every table walked whole and the new currency written, so that
+  // the window's next press asks the question on converted data, not to continue.
+  static void ExpectFinished();
+
+  // The lines the run logged after a table's header, up to the next header or the end line.
+  std::vector<std::string> LinesOf(const std::string& header) const;
+  // The lines the runs so far wrote into the log on disk, from the last run's start on.
+  std::vector<std::string> LastRunLines();
+
+  RecordedReport report_;
 };
 
 // The whole program in the demo suite holding the sixteen tables: a person logs in, opens

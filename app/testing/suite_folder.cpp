@@ -33,7 +33,9 @@ void SuiteFolder::LayOut(const SuiteLayout& layout) {
     ASSERT_EQ(tools::WriteDemoSuite(demo), "");
   }
   fs::create_directories(program_);
-  if (layout.installed) ASSERT_NO_FATAL_FAILURE(Install());
+  if (layout.installed) {
+    ASSERT_NO_FATAL_FAILURE(Install());
+  }
   fs::create_directories(path_ / "run");
   runtime::test::SetEnvironment("XDG_RUNTIME_DIR", (path_ / "run").string());
   home_ = fs::current_path();
