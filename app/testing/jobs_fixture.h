@@ -142,8 +142,8 @@ inline JobEnd RunJob(const BackupScript& script) {
 class BackupFolders : public WithStandIns {
  protected:
   void SetUp() override {
-    suite_folder_.LayOut(
-        {.demo = false, .program = std::string(60, 'c') + "/Dinarvex", .installed = true});
+    ASSERT_NO_FATAL_FAILURE(suite_folder_.LayOut(
+        {.demo = false, .program = std::string(60, 'c') + "/Dinarvex", .installed = true}));
     const fs::path data = suite_ / "Datos";
     areas_ = {data / "Adm", data / "Con tabilidad", data / "Nómina"};
     for (const fs::path& area : areas_) fs::create_directories(area);
@@ -207,8 +207,8 @@ class AmountBackup : public WithStandIns {
  protected:
   void SetUp() override {
     // With its users, so that the whole program can log in there too.
-    suite_folder_.LayOut({.records_per_table = 60, .installed = true});
-    suite_folder_.StartUp();
+    ASSERT_NO_FATAL_FAILURE(suite_folder_.LayOut({.records_per_table = 60, .installed = true}));
+    ASSERT_NO_FATAL_FAILURE(suite_folder_.StartUp());
     backup_ = suite_folder_.backup();
   }
 
