@@ -15,26 +15,23 @@
 #include <thread>
 #include <vector>
 
+#include "app/testing/suite_folder.h"
 #include "platform/runtime/env.h"
 #include "platform/runtime/test_support.h"
-#include "tools/demo_suite.h"
 
 namespace app {
 namespace {
 
 using runtime::test::ReadWholeFile;
-using runtime::test::TestFolder;
 
 namespace fs = std::filesystem;
 
+// The demo suite, a program the test starts in its folder.
 class ProgramBinaryTest : public testing::Test {
  protected:
   void SetUp() override {
-    program_folder_ = suite_ / "Dinarvex";
-    fs::create_directories(program_folder_);
-    fs::create_directories(suite_ / "run");
-    // A suite the program can start in: its settings, the data folder, users and parameters.
-    ASSERT_EQ(tools::WriteDemoSuite(tools::StandardDemo(suite_.string())), "");
+    suite_folder_.LayOut();
+    program_folder_ = suite_folder_.program();
   }
   // Starts the program in its folder; with `hold`, its main window stays until the file
   // `release` appears. Its error output goes to `stderr_file`.
@@ -44,7 +41,6 @@ class ProgramBinaryTest : public testing::Test {
     if (chdir(program_folder_.c_str()) != 0) _exit(127);
     const int err = open(stderr_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(err, 2);
-    setenv("XDG_RUNTIME_DIR", (suite_ / "run").c_str(), 1);
     if (hold) {
       setenv("DINARVEX_TEST_HOLD_UNTIL", release().c_str(), 1);
     } else {
@@ -79,8 +75,8 @@ class ProgramBinaryTest : public testing::Test {
   std::string release() const { return (suite_ / "release").string(); }
   fs::path ini() const { return program_folder_ / "Dinarvex.INI"; }
 
-  TestFolder folder_;
-  const fs::path& suite_ = folder_.path();
+  test::SuiteFolder suite_folder_;
+  const fs::path& suite_ = suite_folder_.path();
   fs::path program_folder_;
 };
 

@@ -13,25 +13,21 @@
 #include <string>
 #include <thread>
 
+#include "app/testing/suite_folder.h"
 #include "platform/runtime/test_support.h"
-#include "tools/demo_suite.h"
 
 namespace app {
 namespace {
 
 using runtime::test::ReadWholeFile;
-using runtime::test::TestFolder;
 
 namespace fs = std::filesystem;
 using runtime::test::ChildProcess;
 
+// The demo suite, a program the test starts in its folder.
 class ProgramBinaryTest : public testing::Test {
  protected:
-  void SetUp() override {
-    fs::create_directories(program_folder_);
-    // A suite the program can start in: its settings, the data folder, users and parameters.
-    ASSERT_EQ(tools::WriteDemoSuite(tools::StandardDemo(suite_.string())), "");
-  }
+  void SetUp() override { suite_folder_.LayOut(); }
   void TearDown() override { runtime::test::UnsetEnvironment("DINARVEX_TEST_HOLD_UNTIL"); }
 
   // Starts the program in its folder; with `hold`, its main window stays until the file
@@ -71,9 +67,9 @@ class ProgramBinaryTest : public testing::Test {
   fs::path release() const { return suite_ / "release"; }
   fs::path ini() const { return program_folder_ / "Dinarvex.INI"; }
 
-  TestFolder folder_;
-  const fs::path& suite_ = folder_.path();
-  const fs::path program_folder_ = suite_ / "Dinarvex";
+  test::SuiteFolder suite_folder_;
+  const fs::path& suite_ = suite_folder_.path();
+  const fs::path& program_folder_ = suite_folder_.program();
 };
 
 TEST_F(ProgramBinaryTest, SecondCopyIsRefusedWhileTheFirstRuns) {

@@ -12,6 +12,7 @@
 #include "app/globals.h"
 #include "app/module_hooks.h"
 #include "app/program_run.h"
+#include "app/testing/suite_folder.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/disk_names.h"
 #include "catalogue/generated/fields.h"
@@ -21,13 +22,11 @@
 #include "platform/runtime/single_instance.h"
 #include "platform/runtime/test_support.h"
 #include "platform/ui/headless/headless_backend.h"
-#include "tools/demo_suite.h"
 
 namespace app {
 namespace {
 
 using runtime::test::ReadWholeFile;
-using runtime::test::TestFolder;
 
 namespace fs = std::filesystem;
 using catalogue::Table;
@@ -61,30 +60,19 @@ void ReadsBeforeOpening() {
   catalogue::FileManagerOf(Table::ParameML)->TryFetch(catalogue::PAR::KEYPAR01.index);
 }
 
-// A suite folder with the program folder below it, made the current folder, and a runtime
-// folder of its own for the single-instance mark.
+// The demo suite, the program run from its folder.
 class ProgramTest : public testing::Test {
  protected:
   void SetUp() override {
-    fs::create_directories(suite_ / "Dinarvex");
-    fs::create_directories(suite_ / "run");
-    runtime::test::SetEnvironment("XDG_RUNTIME_DIR", (suite_ / "run").string());
-    previous_folder_ = fs::current_path();
-    fs::current_path(suite_ / "Dinarvex");
+    suite_folder_.LayOut();
     seen = Seen();
   }
-  void TearDown() override {
-    fs::current_path(previous_folder_);
-    runtime::test::UnsetEnvironment("XDG_RUNTIME_DIR");
-  }
 
-  TestFolder folder_;
-  const fs::path& suite_ = folder_.path();
-  fs::path previous_folder_;
+  test::SuiteFolder suite_folder_;
+  const fs::path& suite_ = suite_folder_.path();
 };
 
 TEST_F(ProgramTest, StartsNamesTheFilesRunsMainAndShutsDown) {
-  ASSERT_EQ(tools::WriteDemoSuite(tools::StandardDemo(suite_.string())), "");
   const std::string admin = (suite_ / "DADM").string();
   fs::rename(suite_ / "Dadm", admin);
   std::ofstream(suite_ / "Sorvane.ini", std::ios::binary)
@@ -123,7 +111,6 @@ TEST_F(ProgramTest, StartsNamesTheFilesRunsMainAndShutsDown) {
 // Start-up gives the error manager the window layer's boxes: a message of the class
 // library reaches the screen, with its title and its fault's icon.
 TEST_F(ProgramTest, TheClassLibrarysMessagesShowInBoxes) {
-  ASSERT_EQ(tools::WriteDemoSuite(tools::StandardDemo(suite_.string())), "");
   ui::HeadlessBackend screen;
   EXPECT_EQ(RunProgram(&ReadsBeforeOpening), 0);
   ASSERT_EQ(screen.messages().size(), 1u);

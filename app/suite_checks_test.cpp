@@ -13,11 +13,11 @@
 
 #include "app/main_window.h"
 #include "app/program_run.h"
+#include "app/testing/suite_folder.h"
 #include "platform/files/test_process.h"
 #include "platform/files/test_sql.h"
 #include "platform/runtime/test_support.h"
 #include "platform/ui/headless/headless_backend.h"
-#include "tools/demo_suite.h"
 
 namespace app {
 namespace {
@@ -37,26 +37,16 @@ void Damage(const fs::path& file) {
   f.write("no es una base de datos", 23);
 }
 
+// The demo suite, the program run from its folder.
 class SuiteChecksTest : public testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(tools::WriteDemoSuite(tools::StandardDemo(suite_.string())), "");
-    fs::create_directories(suite_ / "run");
-    runtime::test::SetEnvironment("XDG_RUNTIME_DIR", (suite_ / "run").string());
-    previous_folder_ = fs::current_path();
-    fs::current_path(suite_ / "Dinarvex");
-  }
-  void TearDown() override {
-    fs::current_path(previous_folder_);
-    runtime::test::UnsetEnvironment("XDG_RUNTIME_DIR");
-  }
+  void SetUp() override { suite_folder_.LayOut(); }
 
   fs::path settings() const { return suite_ / "Sorvane.ini"; }
   fs::path admin() const { return suite_ / "Dadm"; }
 
-  const runtime::test::TestFolder folder_;
-  const fs::path suite_ = fs::weakly_canonical(folder_.path());
-  fs::path previous_folder_;
+  test::SuiteFolder suite_folder_;
+  const fs::path& suite_ = suite_folder_.path();
   ui::HeadlessBackend screen_;
 };
 
@@ -67,6 +57,8 @@ struct StartupCase {
   std::string (*message)(const fs::path& suite);
   bool whole = true;
 };
+
+void PrintTo(const StartupCase& c, std::ostream* os) { *os << c.what; }
 
 class StartupStops : public SuiteChecksTest, public testing::WithParamInterface<StartupCase> {};
 
@@ -182,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                              (s / "Dadm" / "CFPARAME.VQF").string() + " está dañado";
                     },
                     false}),
-    [](const testing::TestParamInfo<StartupCase>& info) { return std::string(info.param.what); });
+    testing::PrintToStringParamName());
 
 // Another station's write that keeps readers out of the file.
 class Station : public files::test::HoldingStation {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -18,7 +19,7 @@
 #include "app/backup_set.h"
 #include "app/ejecuta_bckrest.h"
 #include "app/ejecuta_proceso.h"
-#include "app/suite_fixture.h"
+#include "app/testing/jobs_fixture.h"
 #include "platform/files/suite_hold.h"
 #include "platform/runtime/test_support.h"
 #include "platform/ui/headless/headless_backend.h"
@@ -58,10 +59,22 @@ void ExpectConvertedOnce(const fs::path& pristine, const fs::path& converted) {
 constexpr const char* kStarted =
     "[0-9]{2}/[0-9]{2}/[0-9]{4} a las [0-9]{2}:[0-9]{2}[AP]M en la estación [^ ]+";
 
+// The programs of other stations, and this one, on the demo suite.
+class Stations : public AmountBackup {};
+
 struct KilledJob {
   const char* button;
   Ending ending;
 };
+
+// "COPIAR_SIGKILL_to_the_program": the job's button without "?BTN_", and how it was ended.
+void PrintTo(const KilledJob& c, std::ostream* os) {
+  std::string name = std::string(c.button).substr(5) + "_" + runtime::test::EndingName(c.ending);
+  for (char& ch : name) {
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  }
+  *os << name;
+}
 
 class JobKilled : public AmountBackup, public ::testing::WithParamInterface<KilledJob> {};
 
@@ -103,20 +116,13 @@ std::vector<KilledJob> EveryJobAndEnding() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, JobKilled, ::testing::ValuesIn(EveryJobAndEnding()),
-                         [](const ::testing::TestParamInfo<KilledJob>& info) {
-                           std::string name = std::string(info.param.button).substr(5) + "_" +
-                                              runtime::test::EndingName(info.param.ending);
-                           for (char& c : name) {
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           }
-                           return name;
-                         });
+                         ::testing::PrintToStringParamName());
 
 // The program and everything in its process group killed while its restore puts the
 // copies in place: what it replaced stays replaced, nothing else changes, and the next
 // start names the mix. Nothing but a restore runs; the repeated restore brings back exactly
 // the backup, and a conversion after it stays converted.
-TEST_F(AmountBackup, ARestoreKilledWithItsGroupInItsRenamesIsRepeatedAndNothingUndoesLaterWork) {
+TEST_F(Stations, ARestoreKilledWithItsGroupInItsRenamesIsRepeatedAndNothingUndoesLaterWork) {
   const std::vector<std::string> backed_up = BackUp();
   ChangeAmounts("1.23");
   KillProgramInItsScript("?BTN_RESTAURAR", Ending::kKillGroup, "mv", 6, "wait");
@@ -153,7 +159,7 @@ TEST_F(AmountBackup, ARestoreKilledWithItsGroupInItsRenamesIsRepeatedAndNothingU
 
 // Killed at the restore's question, or after it while it holds the files before the first
 // copy: no job is left recorded, the next start says nothing of it, and every job runs.
-TEST_F(AmountBackup, ARestoreKilledBeforeItsCopiesLeavesNothingUnfinished) {
+TEST_F(Stations, ARestoreKilledBeforeItsCopiesLeavesNothingUnfinished) {
   BackUp();
   ChangeAmounts("1.23");
   const std::vector<std::string> changed = Amounts();
@@ -179,6 +185,8 @@ struct UnusableBackup {
   void (*spoil)(const fs::path& backup);
   bool copies_whole;  // the copies the restore left beside the data are whole
 };
+
+void PrintTo(const UnusableBackup& c, std::ostream* os) { *os << c.name; }
 
 class CutShortRestore : public AmountBackup,
                         public ::testing::WithParamInterface<UnusableBackup> {};
@@ -248,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
                        [](const fs::path& backup) { fs::remove_all(backup / "Dadm"); }, true},
         UnusableBackup{"CopiesBesideNotWholeEither",
                        [](const fs::path& backup) { fs::remove_all(backup / "Dadm"); }, false}),
-    [](const ::testing::TestParamInfo<UnusableBackup>& info) { return info.param.name; });
+    ::testing::PrintToStringParamName());
 
 struct LockFileChange {
   const char* name;
@@ -270,6 +278,11 @@ struct LockFileCase {
   const char* button;  // the job of the station that holds the suite
   LockFileChange change;
 };
+
+// "EJECUTAR_Deleted": the job's button without "?BTN_", and what befell the lock file.
+void PrintTo(const LockFileCase& c, std::ostream* os) {
+  *os << std::string(c.button).substr(5) << "_" << c.change.name;
+}
 
 class LockFileTakenAway : public AmountBackup, public ::testing::WithParamInterface<LockFileCase> {
  protected:
@@ -339,16 +352,13 @@ std::vector<LockFileCase> EveryLockFileCase() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, LockFileTakenAway, ::testing::ValuesIn(EveryLockFileCase()),
-                         [](const ::testing::TestParamInfo<LockFileCase>& info) {
-                           return std::string(info.param.button).substr(5) + "_" +
-                                  info.param.change.name;
-                         });
+                         ::testing::PrintToStringParamName());
 
 // A station whose lock file was deleted, and whose name another program then keeps (one
 // that neither waits nor gives way): within seconds its job stops where it can and says
 // why. A conversion leaves the rest to a continued run, which converts every amount once; a
 // backup is not put in place, and the previous one stays complete.
-TEST_F(AmountBackup, AJobWhoseHoldIsLostStopsAndSaysWhy) {
+TEST_F(Stations, AJobWhoseHoldIsLostStopsAndSaysWhy) {
   const std::string lost =
       "El archivo " + SuiteHoldPath() +
       ", que impide que dos estaciones trabajen a la vez con todos los datos, fue borrado o "
@@ -410,7 +420,7 @@ TEST_F(AmountBackup, AJobWhoseHoldIsLostStopsAndSaysWhy) {
 
 // A job's last box left open at one station: the hold is free already, and another station
 // may run its job.
-TEST_F(AmountBackup, AJobsLastBoxLeftOpenHoldsNothing) {
+TEST_F(Stations, AJobsLastBoxLeftOpenHoldsNothing) {
   struct Case {
     const char* button;
     const char* box;

@@ -9,6 +9,7 @@
 #include "app/globals.h"
 #include "app/suite_checks.h"
 #include "app/suite_settings.h"
+#include "app/testing/suite_folder.h"
 #include "platform/runtime/command.h"
 #include "platform/runtime/cp1252.h"
 #include "platform/runtime/test_support.h"
@@ -17,36 +18,24 @@ namespace app {
 namespace {
 
 using runtime::test::ReadWholeFile;
-using runtime::test::TestFolder;
 
 namespace fs = std::filesystem;
 
+// A suite folder with the program folder laid out by the install step, the current one.
 class SuiteSettingsScriptTest : public testing::Test {
  protected:
   void SetUp() override {
+    suite_folder_.LayOut({.demo = false, .installed = true});
     InitGlobals();
-    home_ = fs::current_path();
-  }
-  void TearDown() override { fs::current_path(home_); }
-
-  std::string Write(const std::string& bytes) {
-    const std::string path = folder_ + "/Sorvane.ini";
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
   }
 
-  // Lays out the program folder as the install step does.
-  static void Install(const fs::path& program) {
-    ASSERT_EQ(runtime::RunCommand(
-                  "sh " + (fs::path(DINARVEX_SOURCE_DIR) / "tools" / "install_layout.sh").string() +
-                  " " + program.string())
-                  .exit_code,
-              0);
+  void Write(const std::string& bytes) {
+    std::ofstream(suite_ / "Sorvane.ini", std::ios::binary) << bytes;
   }
 
-  fs::path home_;
-  TestFolder test_folder_;
-  const std::string folder_ = test_folder_.path().string();
+  test::SuiteFolder suite_folder_;
+  const fs::path& suite_ = suite_folder_.path();
+  const fs::path& program_ = suite_folder_.program();
 };
 
 // The suite's settings file as the program reads it and as the backup script reads it,
@@ -54,9 +43,8 @@ class SuiteSettingsScriptTest : public testing::Test {
 // is laid out by the install step; the script runs as the program runs it and copies
 // the folder's one record file.
 TEST_F(SuiteSettingsScriptTest, ProgramAndBackupScriptFindTheSameFolder) {
-  const fs::path suite = folder_;
-  const fs::path program = suite / "Dinarvex";
-  ASSERT_NO_FATAL_FAILURE(Install(program));
+  const fs::path& suite = suite_;
+  const fs::path& program = program_;
   const std::string abs = suite.string() + "/Datos/";
   struct Case {
     std::string value;   // as written after "Rutadatos=", UTF-8 (stored in code page 1252)
@@ -73,7 +61,6 @@ TEST_F(SuiteSettingsScriptTest, ProgramAndBackupScriptFindTheSameFolder) {
       {abs + "a&b;c$d`e'f\"g!h%i|j", "Datos/a&b;c$d`e'f\"g!h%i|j"},
       {"Datos/dos  blancos", "Datos/dos  blancos"},
   };
-  fs::current_path(program);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     const fs::path folder = suite / c.folder;
@@ -93,15 +80,13 @@ TEST_F(SuiteSettingsScriptTest, ProgramAndBackupScriptFindTheSameFolder) {
     EXPECT_EQ(ReadWholeFile(copy), c.folder);
     fs::remove_all(folder);
   }
-  fs::current_path(home_);
 }
 
 // Settings files as editors write them, old ones too: the program and the backup script
 // read the key from each, whatever its spelling.
 TEST_F(SuiteSettingsScriptTest, ProgramAndBackupScriptReadSettingsFilesAsEditorsWriteThem) {
-  const fs::path suite = folder_;
-  const fs::path program = suite / "Dinarvex";
-  ASSERT_NO_FATAL_FAILURE(Install(program));
+  const fs::path& suite = suite_;
+  const fs::path& program = program_;
   const fs::path folder = suite / "Datos";
   fs::create_directories(folder);
   std::ofstream(folder / "CFPARAME.VQF", std::ios::binary) << "parametros";
@@ -118,7 +103,6 @@ TEST_F(SuiteSettingsScriptTest, ProgramAndBackupScriptReadSettingsFilesAsEditors
       {"the key as the start-up box spells it", "[Sistemas]\r\nRutaDatos=" + path + "\r\n"},
       {"capitals", "[SISTEMAS]\r\nRUTADATOS=" + path + "\r\n"},
   };
-  fs::current_path(program);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Write(c.settings);
@@ -132,16 +116,14 @@ TEST_F(SuiteSettingsScriptTest, ProgramAndBackupScriptReadSettingsFilesAsEditors
     ASSERT_EQ(runtime::RunCommand("cmd.exe /c .\\RESBACK.BAT,1").exit_code, 0);
     EXPECT_EQ(ReadWholeFile(copy), "parametros");
   }
-  fs::current_path(home_);
 }
 
 // A key written again, and a file saved as UTF-16: the program starts on a data folder
 // only when the backup script copies that folder, and else refuses it, as the script
 // copies neither folder.
 TEST_F(SuiteSettingsScriptTest, ProgramAndBackupScriptReadOrRefuseASettingsFileAlike) {
-  const fs::path suite = folder_;
-  const fs::path program = suite / "Dinarvex";
-  ASSERT_NO_FATAL_FAILURE(Install(program));
+  const fs::path& suite = suite_;
+  const fs::path& program = program_;
   const fs::path first = suite / "Datos", second = suite / "Vacia";
   for (const fs::path& folder : {first, second}) {
     fs::create_directories(folder);
@@ -161,7 +143,6 @@ TEST_F(SuiteSettingsScriptTest, ProgramAndBackupScriptReadOrRefuseASettingsFileA
       {"saved as UTF-16",
        runtime::test::Utf16("[Sistemas]\r\nRutaDatos=" + first.string() + "\r\n"), false},
   };
-  fs::current_path(program);
   const fs::path copy = program / "CopiasREC" / ".nueva" / "Dadm" / "CFPARAME.VQF";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -178,7 +159,6 @@ TEST_F(SuiteSettingsScriptTest, ProgramAndBackupScriptReadOrRefuseASettingsFileA
     runtime::RunCommand("cmd.exe /c .\\RESBACK.BAT,1");
     EXPECT_EQ(fs::exists(copy) ? ReadWholeFile(copy) : "", c.read ? "Datos" : "");
   }
-  fs::current_path(home_);
 }
 
 }  // namespace

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "app/amount_conversion.h"
-#include "app/amount_conversion_identity.h"
-#include "app/amount_conversion_previous.h"
 #include "app/globals.h"
+#include "app/testing/amount_conversion_identity.h"
+#include "app/testing/amount_conversion_previous.h"
 #include "platform/runtime/decimal.h"
 
 namespace {

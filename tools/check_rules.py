@@ -40,6 +40,7 @@ LAYER_OF_PATH = (
     ("platform/library/*", "library_data"),
     ("catalogue/*", "catalogue"),
     ("app/conversion_tables.*", "conversion_tables"),
+    ("app/testing/*", "app_testing"),
     ("app/*", "app"),
     ("tools/*", "tools"),
     ("bench/*", "bench"),
@@ -57,15 +58,18 @@ MAY_INCLUDE = {
     "catalogue": ("library_data", "files", "runtime"),
     "conversion_tables": ("catalogue",),
     "app": ("conversion_tables", "library_windows"),
+    "app_testing": ("app",),
     "tools": ("conversion_tables", "app/login_rights.h"),
-    "bench": ("app", "tools"),
+    "bench": ("app", "app_testing", "tools"),
     "scripts": ("runtime",),
 }
 
 # What a layer's tests may include besides: the application's tests build the demo suite
-# as their data, and the backup's tests put the scripts' stand-in commands in place.
+# as their data, put the scripts' stand-in commands in place and share the units that
+# serve only them (app/testing/), which the program's own units may not include.
 TESTS_MAY_INCLUDE = {
-    "app": ("tools/demo_suite.h", "scripts/testdata/stand_in.h"),
+    "app": ("app_testing", "tools/demo_suite.h", "scripts/testdata/stand_in.h"),
+    "app_testing": ("tools/demo_suite.h", "scripts/testdata/stand_in.h"),
 }
 
 # ---- The record layer's units: which may include which ----
@@ -124,11 +128,7 @@ TEST_SUPPORT = (
     "*/fixture_*",
     "platform/runtime/exit_42_main.cpp",
     "platform/ui/fltk/fltk_demo.cpp",
-    "app/conversion_child_main.cpp",
-    "app/held_program_main.cpp",
-    "app/window_sample.cpp",
-    "app/amount_conversion_identity.*",
-    "app/amount_conversion_previous.*",
+    "app/testing/*",
 )
 
 _FS = r"(?:std::filesystem|filesystem|fs)::"

@@ -17,8 +17,9 @@ RULES = ("includes", "units", "conditionals", "file_calls", "format")
 
 # A tree that keeps every rule: a layer including one below it, a unit of the record layer
 # including one below it and a header every unit may include, the Env's own unit making
-# a file call, a test reading a file, a generated file with a conditional, and code whose
-# comments and strings only name what the rules look for.
+# a file call, a test reading a file through a unit that serves only tests, that unit
+# including the demo suite and removing a folder, a generated file with a conditional, and
+# code whose comments and strings only name what the rules look for.
 CLEAN = {
     "platform/runtime/text.h": """\
 // Texts.
@@ -55,7 +56,17 @@ const char* kNote = "#if and std::filesystem::remove(path) are only text here";
     "app/run_log_test.cpp": """\
 #include <fstream>
 
+#include "app/testing/suite_folder.h"
+
 bool Exists(const char* path) { return std::ifstream(path).good(); }
+""",
+    "app/testing/suite_folder.cpp": """\
+#include <filesystem>
+
+#include "app/run_log.h"
+#include "tools/demo_suite.h"
+
+void Clear(const char* path) { std::filesystem::remove_all(path); }
 """,
     "catalogue/generated/tables.h": """\
 #pragma once
@@ -69,6 +80,9 @@ BROKEN = (
     ("includes", "platform/files/lock_file.cpp",
      '#include "app/screen.h"\n',
      "platform/files/lock_file.cpp:1: [includes] includes app/screen.h, of the layer app"),
+    ("includes", "app/run_log.cpp",
+     '#include "app/testing/suite_folder.h"\n',
+     "app/run_log.cpp:1: [includes] includes app/testing/suite_folder.h, of the layer app_testing"),
     ("units", "platform/files/lock_file.cpp",
      '#include "platform/files/keyed_file.h"\n',
      "platform/files/lock_file.cpp:1: [units] includes platform/files/keyed_file.h, which the unit "

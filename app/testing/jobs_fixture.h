@@ -1,6 +1,7 @@
-// What the application's tests of the suite's jobs share: the demo suite with the program
-// folder laid out beside it (the backup and restore scripts, CopiasREC), every amount of
-// its sixteen converted tables read and changed, a job pressed in the backup window, the
+// What the application's tests of the suite's jobs share: suites laid out for a backup or
+// restore (the demo suite with its sixteen converted tables, or areas whose folders have a
+// blank and an accent in their names) with the program folder laid out by the install step,
+// every amount of the tables read and changed, a job run by its window or with none, the
 // whole program run in another process and killed in its script, and stand-ins for the
 // scripts' cp and mv. POSIX only: the scripts run as their sh ports.
 #pragma once
@@ -12,29 +13,32 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/backup_job.h"
 #include "app/backup_set.h"
 #include "app/conversion_tables.h"
 #include "app/ejecuta_bckrest.h"
-#include "app/fixture_amounts.h"
 #include "app/globals.h"
 #include "app/suite_jobs.h"
+#include "app/testing/fixture_amounts.h"
+#include "app/testing/suite_folder.h"
 #include "catalogue/disk_names.h"
 #include "catalogue/modules.h"
 #include "platform/files/errors.h"
 #include "platform/files/suite_hold.h"
 #include "platform/files/test_process.h"
+#include "platform/files/test_table.h"
 #include "platform/files/test_walk.h"
-#include "platform/runtime/command.h"
+#include "platform/runtime/cp1252.h"
 #include "platform/runtime/decimal.h"
 #include "platform/runtime/env.h"
 #include "platform/runtime/test_support.h"
 #include "platform/ui/headless/headless_backend.h"
 #include "scripts/testdata/stand_in.h"
-#include "tools/demo_suite.h"
 
 namespace app::test {
 
@@ -43,17 +47,8 @@ using runtime::test::ReadWholeFile;
 using runtime::test::TestFolder;
 using runtime::test::WriteWholeFile;
 
-inline const fs::path kSource = DINARVEX_SOURCE_DIR;
 // The date a test gives the complete backup's mark, and how the boxes tell it.
 inline constexpr const char* kMarkDate = "05/03/2026 14:07";
-
-// The path of `table`'s file in `folder`.
-inline std::string DataFile(catalogue::Table table, const fs::path& folder) {
-  for (const catalogue::DiskFile& disk : catalogue::DiskFiles()) {
-    if (disk.table == table) return (folder / disk.file).string();
-  }
-  return {};
-}
 
 // The boxes a job showed, the restore's question left out.
 inline std::vector<ui::MessageBox> Reports(const ui::HeadlessBackend& screen) {
@@ -69,6 +64,15 @@ inline void Press(ui::HeadlessBackend& screen, const char* button) {
   screen.Click(button);
   if (std::string_view(button) == "?BTN_RESTAURAR") screen.Answer("Si");
 }
+
+// A second process rewriting every record of a file, for ever, until it is killed.
+class Writer : public files::test::TestProcess {
+ public:
+  explicit Writer(const fs::path& path)
+      : TestProcess(FILES_TEST_HELPER, {"rewrite", path.string()}) {
+    EXPECT_EQ(ReadLine(), "pass 1");
+  }
+};
 
 // Stand-ins for cp and mv first on the PATH (scripts/testdata/stand_in.sh), which fail
 // or kill the script at a chosen call.
@@ -88,41 +92,124 @@ class WithStandIns : public testing::Test {
   const TestFolder bin_;
 };
 
+// What a job told its report, with no window watching it.
+class RecordedBackup : public BackupReport {
+ public:
+  void Running() override { ++running; }
+  void LogRead(const std::vector<std::string>& lines) override { log = lines; }
+
+  int running = 0;
+  std::vector<std::string> log;  // the script's log as the job read it
+};
+
+// A job run as its window runs it, with no window: the suite held, the job prepared, and
+// run unless it was refused (a restore always answered "Si").
+struct JobEnd {
+  std::string refusal;  // why it did not run: the suite held elsewhere, or its checks
+  std::string date;     // the complete backup's, as a restore's question names it
+  BackupOutcome outcome;
+  RecordedBackup report;
+
+  // The heading and the faults, a line each, as the box that ends the job says them.
+  std::string Told() const {
+    std::string told = outcome.heading;
+    for (const std::string& fault : outcome.faults) told += "\n" + fault;
+    return told;
+  }
+};
+
+inline JobEnd RunJob(const BackupScript& script) {
+  JobEnd end;
+  SuiteJobTurn turn;
+  end.refusal = turn.Take(script.direction == Direction::Restore ? SuiteJobKind::kRestore
+                                                                 : SuiteJobKind::kBackup);
+  if (!end.refusal.empty()) return end;
+  BackupJob job(
+      script,
+      {GLO::RUTADATOS.value(), GLO::RUTADATOSCONTABILIDAD.value(), GLO::RUTADATOSNOMINA.value()},
+      (fs::current_path() / kBackupFolder).string());
+  end.refusal = job.Prepare();
+  end.date = job.BackupDate();
+  if (!end.refusal.empty()) return end;
+  end.outcome = job.Run(turn, end.report);
+  return end;
+}
+
+// <suite>/Datos/{Adm,Con tabilidad,Nómina} with a record file each (one area with a blank
+// in its folder's name, one with an accent), named by the Sorvane.ini beside the program
+// folder, and the program folder <suite>/.../Dinarvex laid out by the install step, deep
+// enough that the logs' full names are longer than 120 characters.
+class BackupFolders : public WithStandIns {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(suite_folder_.LayOut(
+        {.demo = false, .program = std::string(60, 'c') + "/Dinarvex", .installed = true}));
+    const fs::path data = suite_ / "Datos";
+    areas_ = {data / "Adm", data / "Con tabilidad", data / "Nómina"};
+    for (const fs::path& area : areas_) fs::create_directories(area);
+    parame_ = areas_[0] / "CFPARAME.VQF";
+    ASSERT_EQ(files::test::CreateWithRecords(parame_.string(), 3000), 0);
+    ASSERT_EQ(files::test::CreateWithRecords((areas_[1] / "CGCUENTA.vqf").string(), 20), 0);
+    ASSERT_EQ(files::test::CreateWithRecords((areas_[2] / "NMEMPLEA.VQF").string(), 20), 0);
+    WriteWholeFile(program_.parent_path() / "Sorvane.ini",
+                   runtime::Utf8ToCp1252("[Sistemas]\r\nRutadatos=" + areas_[0].string() +
+                                         "\r\nRutaDatosContabilidad=" + areas_[1].string() +
+                                         "\r\nRutaDatosNomina=" + areas_[2].string() + "\r\n"));
+    suite_folder_.StartUp();
+  }
+
+  fs::path Log(const char* name) const { return program_ / "CopiasREC" / name; }
+  fs::path ParameCopy() const { return program_ / "CopiasREC" / "Dadm" / "CFPARAME.VQF"; }
+  fs::path StagedParameCopy() const {
+    return program_ / "CopiasREC" / kStagingFolder / "Dadm" / "CFPARAME.VQF";
+  }
+  fs::path Mark() const { return program_ / "CopiasREC" / kCompletionMark; }
+
+  // The log's lines, their line ends left out.
+  std::vector<std::string> LogLines(const char* log) const {
+    std::vector<std::string> lines;
+    std::istringstream text(ReadWholeFile(Log(log)));
+    for (std::string line; std::getline(text, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      lines.push_back(line);
+    }
+    return lines;
+  }
+
+  // Puts a stand-in in place of a script: its sh text runs in the program folder. It
+  // copies nothing, so the job is given no data areas whose copies it would miss. A
+  // backup's stand-in stages the three empty areas, and a restore's finds a complete
+  // backup, of kMarkDate.
+  void StandIn(const char* script, const std::string& body) {
+    const bool backup = std::string_view(script) == "RESBACK.sh";
+    WriteWholeFile(
+        program_ / script,
+        (backup ? "mkdir -p CopiasREC/.nueva/Dadm CopiasREC/.nueva/DCon01 CopiasREC/.nueva/DNom\n"
+                : "") +
+            body);
+    WriteWholeFile(Mark(), std::string(kMarkDate) + "\r\n");
+    GLO::RUTADATOS = "";
+    GLO::RUTADATOSCONTABILIDAD = "";
+    GLO::RUTADATOSNOMINA = "";
+  }
+
+  SuiteFolder suite_folder_;
+  const fs::path& suite_ = suite_folder_.path();
+  const fs::path& program_ = suite_folder_.program();
+  fs::path parame_;
+  std::vector<fs::path> areas_;
+};
+
 // The demo suite's sixteen converted tables in the administrative area, and the program
-// folder laid out beside the areas; each test runs in the program folder. The backups are
-// checked by every amount of every record, field by field, against the fixture's list.
+// folder laid out beside the areas. The backups are checked by every amount of every
+// record, field by field, against the fixture's list.
 class AmountBackup : public WithStandIns {
  protected:
   void SetUp() override {
-    home_ = fs::current_path();
     // With its users, so that the whole program can log in there too.
-    tools::DemoSuite demo = tools::StandardDemo(suite_.string());
-    demo.records_per_table = 60;
-    ASSERT_EQ(tools::WriteDemoSuite(demo), "");
-    ASSERT_EQ(runtime::RunCommand("sh " + (kSource / "tools" / "install_layout.sh").string() + " " +
-                                  program_.string())
-                  .exit_code,
-              0);
-    fs::current_path(program_);
-    InitGlobals();
-    GLO::RUTADATOS = (suite_ / "Dadm").string();
-    GLO::RUTADATOSCONTABILIDAD = (suite_ / "DCon01").string();
-    GLO::RUTADATOSNOMINA = (suite_ / "DNom").string();
-    // The suite's hold lies beside the parameters record, as the program names it.
-    catalogue::SetDiskName(catalogue::Table::ParameML,
-                           DataFile(catalogue::Table::ParameML, suite_ / "Dadm"));
-    // The whole program run here is the only copy at a station of its own, whatever other
-    // tests run beside it.
-    fs::create_directories(suite_ / "run");
-    runtime::test::SetEnvironment("XDG_RUNTIME_DIR", (suite_ / "run").string());
-    ErrorManagerGlobal.emplace();
-  }
-  void TearDown() override {
-    ErrorManagerGlobal.reset();
-    runtime::test::UnsetEnvironment("XDG_RUNTIME_DIR");
-    catalogue::SetDiskName(catalogue::Table::ParameML, "");
-    WithStandIns::TearDown();
-    fs::current_path(home_);
+    ASSERT_NO_FATAL_FAILURE(suite_folder_.LayOut({.records_per_table = 60, .installed = true}));
+    ASSERT_NO_FATAL_FAILURE(suite_folder_.StartUp());
+    backup_ = suite_folder_.backup();
   }
 
   // The whole program in another process (a station) presses `button`, with `command`'s
@@ -266,7 +353,8 @@ class AmountBackup : public WithStandIns {
 
   // A complete backup of the amounts as they are, its mark dated kMarkDate.
   std::vector<std::string> BackUp() {
-    EXPECT_TRUE(Run("?BTN_COPIAR").empty());
+    const JobEnd end = RunJob(kBackupScript);
+    EXPECT_EQ(end.refusal + end.Told(), "");
     WriteWholeFile(Mark(), std::string(kMarkDate) + "\r\n");
     return Amounts();
   }
@@ -281,11 +369,10 @@ class AmountBackup : public WithStandIns {
 
   fs::path Mark() const { return backup_ / kCompletionMark; }
 
-  const TestFolder folder_;
-  const fs::path suite_ = folder_.path();
-  const fs::path program_ = suite_ / "Dinarvex";
-  const fs::path backup_ = program_ / "CopiasREC";
-  fs::path home_;
+  SuiteFolder suite_folder_;
+  const fs::path& suite_ = suite_folder_.path();
+  const fs::path& program_ = suite_folder_.program();
+  fs::path backup_;
   std::string question_;  // the first box of the last job
   fs::path go_;           // the file that lets a paused call go on
 };

@@ -1,4 +1,4 @@
-#include "app/amount_conversion_identity.h"
+#include "app/testing/amount_conversion_identity.h"
 
 #include <gtest/gtest.h>
 

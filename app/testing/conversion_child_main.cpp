@@ -1,8 +1,9 @@
 // A second process for the conversion run's tests: a run that is killed at a chosen
 // point or meets a failing disk, and the whole program.
 //
-//   conversion_child run FOLDER POINT [FAULT]   runs the conversion over the suite in
-//       FOLDER (the files <label>.VQF, the log in FOLDER/CopiasREC), answering "Si", and
+//   conversion_child run FOLDER POINT [FAULT]   runs the conversion window over the suite
+//       in FOLDER, laid out as the demo suite is, from its program folder FOLDER/Dinarvex
+//       (the log in its CopiasREC), answering "Si", with no login and no main window, and
 //       kills itself at POINT:  yield:N       after the Nth record
 //                               status:TEXT   when the status line first shows a line
 //                                             that starts with TEXT
@@ -53,6 +54,7 @@
 #include "app/globals.h"
 #include "app/main_window.h"
 #include "app/program_run.h"
+#include "app/testing/suite_folder.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/disk_names.h"
 #include "catalogue/modules.h"
@@ -172,17 +174,10 @@ bool SetFault(FaultVfs& vfs, int argc, char** argv, int first) {
 }
 
 int Run(const std::filesystem::path& folder, const std::string& point, bool racing) {
-  using catalogue::Table;
-  app::ErrorManagerGlobal.emplace();
+  std::filesystem::current_path(folder / "Dinarvex");
+  if (!app::test::StartUpInProgramFolder().empty()) return 1;
   catalogue::CatalogInit(*app::ErrorManagerGlobal);
-  std::vector<Table> tables{Table::ParameML};
-  for (const app::ConvertedTable& t : app::ConvertedTables()) tables.push_back(t.key.table);
-  for (Table table : tables) {
-    catalogue::SetDiskName(table,
-                           (folder / (std::string(catalogue::Def(table).label) + ".VQF")).string());
-  }
-  std::filesystem::current_path(folder);
-  if (catalogue::RelationManagerOf(Table::ParameML)->Open() != 0) return 1;
+  if (catalogue::RelationManagerOf(catalogue::Table::ParameML)->Open() != 0) return 1;
   std::optional<DyingBackend> dying;
   std::optional<AnsweringBackend> racing_screen;
   if (racing) {

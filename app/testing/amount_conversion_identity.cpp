@@ -1,4 +1,4 @@
-#include "app/amount_conversion_identity.h"
+#include "app/testing/amount_conversion_identity.h"
 
 #include <algorithm>
 #include <array>
@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "app/amount_conversion.h"
-#include "app/amount_conversion_previous.h"
 #include "app/globals.h"
+#include "app/testing/amount_conversion_previous.h"
 #include "platform/runtime/decimal.h"
 #include "platform/runtime/picture.h"
 

@@ -1,4 +1,4 @@
-#include "app/fixture_amounts.h"
+#include "app/testing/fixture_amounts.h"
 
 #include <fstream>
 #include <map>

@@ -1,7 +1,7 @@
 // The amount conversion as it was before it moved onto the scaled integer: each step a
 // text, parsed again by the next. Kept only as the reference that the identity test and the
 // benchmark compare the current routines with, input by input.
-#include "app/amount_conversion_previous.h"
+#include "app/testing/amount_conversion_previous.h"
 
 #include <optional>
 
