@@ -260,6 +260,66 @@ def check_units(path, lines, _code):
             yield number, f"includes {m.group(1)}, which the unit {own} may not include"
 
 
+def check_loops(root, paths):
+    """One finding for each set of units that include each other round (a unit is a header
+    and its source, by their path without the ending; a test includes, and is included by,
+    nothing that counts), at an include of the first of them that leads round."""
+    edges = {}
+    for path in paths:
+        if path.endswith("_test.cpp"):
+            continue
+        own = os.path.splitext(path)[0]
+        with open(os.path.join(root, path), encoding="utf-8") as f:
+            for number, line in enumerate(f, 1):
+                m = INCLUDE.match(line)
+                other = os.path.splitext(m.group(1))[0] if m else None
+                if other is not None and other != own:
+                    edges.setdefault(own, {}).setdefault(other, (path, number))
+    for loop in include_loops(edges):
+        first = min(loop)
+        other = min(u for u in edges[first] if u in loop)
+        path, number = edges[first][other]
+        yield path, number, (f"includes {other}, and the units {', '.join(sorted(loop))} "
+                             "include each other round: one of them must go below the others")
+
+
+def include_loops(edges):
+    """The strongly connected sets of more than one unit (Tarjan's, without recursion)."""
+    index, low, on_stack, stack, loops = {}, {}, set(), [], []
+    for start in sorted(edges):
+        if start in index:
+            continue
+        work = [(start, iter(sorted(edges.get(start, {}))))]
+        index[start] = low[start] = len(index)
+        stack.append(start)
+        on_stack.add(start)
+        while work:
+            unit, children = work[-1]
+            child = next(children, None)
+            if child is None:
+                work.pop()
+                if work:
+                    low[work[-1][0]] = min(low[work[-1][0]], low[unit])
+                if low[unit] == index[unit]:
+                    members = set()
+                    while True:
+                        member = stack.pop()
+                        on_stack.discard(member)
+                        members.add(member)
+                        if member == unit:
+                            break
+                    if len(members) > 1:
+                        loops.append(members)
+            elif child not in index:
+                index[child] = low[child] = len(index)
+                stack.append(child)
+                on_stack.add(child)
+                work.append((child, iter(sorted(edges.get(child, {})))))
+            elif child in on_stack:
+                low[unit] = min(low[unit], index[child])
+    return loops
+
+
 def check_conditionals(path, _lines, code):
     if matches(path, GENERATED):
         return
@@ -289,7 +349,7 @@ PER_FILE_RULES = {
     "conditionals": check_conditionals,
     "file_calls": check_file_calls,
 }
-RULES = tuple(PER_FILE_RULES) + ("format",)
+RULES = tuple(PER_FILE_RULES) + ("loops", "format")
 
 
 def check_format(root, paths):
@@ -342,6 +402,9 @@ def main():
         for rule in rules:
             if rule in PER_FILE_RULES:
                 findings[rule].extend((path, number, what) for number, what in PER_FILE_RULES[rule](path, lines, code))
+    if "loops" in rules:
+        # A loop runs through files that may not be among those named: the whole tree is read.
+        findings["loops"].extend(check_loops(root, cpp_files(root)))
     if "format" in rules:
         findings["format"].extend(check_format(root, paths))
 

@@ -13,9 +13,10 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 CHECKER = os.path.join(HERE, "check_rules.py")
 CLANG_FORMAT = os.path.join(HERE, "..", ".clang-format")
-RULES = ("includes", "units", "conditionals", "file_calls", "format")
+RULES = ("includes", "units", "conditionals", "file_calls", "loops", "format")
 
-# A tree that keeps every rule: a layer including one below it, a unit of the record layer
+# A tree that keeps every rule: a layer including one below it (and a unit of its own below
+# it), a unit of the record layer
 # including one below it and a header every unit may include, the Env's own unit making
 # a file call, a test reading a file through a unit that serves only tests, that unit
 # including the demo suite and removing a folder, a generated file with a conditional, and
@@ -50,6 +51,8 @@ int Size() { return runtime::Length(); }
 #include "platform/files/lock_file.h"
 """,
     "app/run_log.cpp": """\
+#include "app/screen.h"
+
 // The log is opened by the Env, never with fopen(path, "w") or a std::ofstream here.
 const char* kNote = "#if and std::filesystem::remove(path) are only text here";
 """,
@@ -80,9 +83,9 @@ BROKEN = (
     ("includes", "platform/files/lock_file.cpp",
      '#include "app/screen.h"\n',
      "platform/files/lock_file.cpp:1: [includes] includes app/screen.h, of the layer app"),
-    ("includes", "app/run_log.cpp",
+    ("includes", "app/pausa.cpp",
      '#include "app/testing/suite_folder.h"\n',
-     "app/run_log.cpp:1: [includes] includes app/testing/suite_folder.h, of the layer app_testing"),
+     "app/pausa.cpp:1: [includes] includes app/testing/suite_folder.h, of the layer app_testing"),
     ("units", "platform/files/lock_file.cpp",
      '#include "platform/files/keyed_file.h"\n',
      "platform/files/lock_file.cpp:1: [units] includes platform/files/keyed_file.h, which the unit "
@@ -96,6 +99,10 @@ BROKEN = (
     ("file_calls", "app/backup.cpp",
      "#include <filesystem>\n\nvoid Drop(const char* path) { std::filesystem::remove(path); }\n",
      "app/backup.cpp:3: [file_calls] file call std::filesystem::remove"),
+    ("loops", "app/screen.cpp",
+     '#include "app/run_log.h"\n',
+     "app/run_log.cpp:1: [loops] includes app/screen, and the units app/run_log, app/screen "
+     "include each other round"),
     ("format", "platform/runtime/twice.h",
      "int  Twice( int x ){return 2*x;}\n",
      "platform/runtime/twice.h:1: [format] not laid out as .clang-format says"),

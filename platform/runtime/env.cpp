@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/runtime/paths.h"
+#include "platform/runtime/path_text.h"
 
 namespace runtime {
 namespace {

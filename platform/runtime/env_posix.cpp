@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/runtime/paths.h"
+#include "platform/runtime/path_text.h"
 #include "platform/runtime/system_file.h"
 
 namespace runtime {

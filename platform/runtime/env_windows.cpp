@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "platform/runtime/paths.h"
+#include "platform/runtime/path_text.h"
 #include "platform/runtime/system_file.h"
 #include "platform/runtime/wide_text_windows.h"
 

@@ -1,4 +1,4 @@
-#include "platform/runtime/paths.h"
+#include "platform/runtime/path_text.h"
 
 namespace runtime {
 
