@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 extern char** environ;
@@ -210,6 +211,22 @@ void WaitForEither(pid_t child, int watch, const sigset_t& wait_mask) {
 
 CommandResult NotStarted(int error) { return {kCommandNotStarted, std::strerror(error)}; }
 
+// Opens each pipe, all or none, with O_CLOEXEC: no program started by this one, the script
+// included, holds an end. The system's error when one cannot be made, and none is left
+// open; else 0.
+int OpenPipes(std::initializer_list<int*> pipes) {
+  for (auto made = pipes.begin(); made != pipes.end(); ++made) {
+    if (pipe2(*made, O_CLOEXEC) == 0) continue;
+    const int error = errno;
+    for (auto open = pipes.begin(); open != made; ++open) {
+      close((*open)[0]);
+      close((*open)[1]);
+    }
+    return error;
+  }
+  return 0;
+}
+
 }  // namespace
 
 CommandResult RunCommand(std::string_view command_line) {
@@ -222,21 +239,10 @@ CommandResult RunCommand(std::string_view command_line) {
   sigfillset(&launch.guard_wait);
   sigdelset(&launch.guard_wait, SIGCHLD);
 
-  // O_CLOEXEC: no program started by this one, the script included, holds an end.
   int watch[2];
   int report[2];
-  if (pipe2(watch, O_CLOEXEC) != 0) return NotStarted(errno);
-  if (pipe2(report, O_CLOEXEC) != 0) {
-    const int error = errno;
-    close(watch[0]);
-    close(watch[1]);
+  if (const int error = OpenPipes({watch, report, launch.link}); error != 0)
     return NotStarted(error);
-  }
-  if (pipe2(launch.link, O_CLOEXEC) != 0) {
-    const int error = errno;
-    for (int fd : {watch[0], watch[1], report[0], report[1]}) close(fd);
-    return NotStarted(error);
-  }
   launch.watch = watch[0];
   launch.report = report[1];
 
